@@ -1,0 +1,6 @@
+// Program entry: runs start-up and ends.
+#include <windows.h>
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  return 0;
+}

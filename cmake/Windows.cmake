@@ -1,0 +1,74 @@
+# The Windows build: program, libraries, stand-in DLL and the tests that run under Wine.
+enable_language(RC)
+
+# Where the program and its DLLs go: dist/win32 for the shipped build, the build tree for test builds.
+set(TRELLUM_DIST ${CMAKE_BINARY_DIR}/dist CACHE PATH "output folder of the program and its DLLs")
+option(TRELLUM_TESTS "build the Windows tests" ON)
+add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0600 STRICT NOMINMAX)
+# Sources are UTF-8; narrow literals become Shift-JIS in the program.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8> $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=CP932>
+                    $<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>)
+# No MinGW runtime DLL at run time.
+add_link_options(-static -static-libgcc -static-libstdc++)
+set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
+
+# Every Windows test runs through Wine with the project's prefix.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-exec)
+
+
+function(trellum_folder_library name folder)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT srcs)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+endfunction()
+
+trellum_folder_library(trellum_platform platform)
+trellum_folder_library(trellum_settings settings)
+trellum_folder_library(trellum_printer printer)
+trellum_folder_library(trellum_ui ui)
+trellum_folder_library(trellum_app app)
+target_link_libraries(trellum_platform PUBLIC comctl32 user32 gdi32 advapi32 kernel32 shlwapi)
+target_link_libraries(trellum_settings PUBLIC trellum_platform)
+# BackThread (printer) drives ProgressDlg (ui), and SelectDlg (ui) runs the loader (printer).
+target_link_libraries(trellum_printer PUBLIC trellum_settings trellum_ui)
+target_link_libraries(trellum_ui PUBLIC trellum_printer trellum_settings trellum_app)
+target_link_libraries(trellum_app PUBLIC trellum_ui trellum_printer trellum_settings)
+set_property(TARGET trellum_printer trellum_ui trellum_app PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+
+# The whole system as one link item for the program and the tests.
+add_library(trellum INTERFACE)
+target_link_libraries(trellum INTERFACE trellum_app trellum_ui trellum_printer trellum_settings trellum_platform)
+
+# The program.
+file(GLOB TRELLUM_RC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/Trellum.rc)
+add_executable(Trellum WIN32 ${CMAKE_SOURCE_DIR}/app/main.cpp ${TRELLUM_RC})
+target_link_libraries(Trellum PRIVATE trellum)
+set_target_properties(Trellum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
+
+# The channel library stand-in and the other Windows-side folders with their own build files.
+foreach(dir zqapi emulator)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
+  endif()
+endforeach()
+
+if(NOT TRELLUM_TESTS)
+  return()
+endif()
+
+# GoogleTest from Debian's sources, built for Windows.
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# Windows tests: one folder each under tests/win, each with its own CMakeLists.txt.
+file(GLOB test_dirs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*/CMakeLists.txt)
+foreach(f ${test_dirs})
+  get_filename_component(d ${f} DIRECTORY)
+  get_filename_component(n ${d} NAME)
+  add_subdirectory(${d} ${CMAKE_BINARY_DIR}/tests/${n})
+endforeach()

@@ -1,0 +1,41 @@
+// Resource ids of the program: dialogs, controls, icon, bitmap and strings.
+#pragma once
+
+// Dialog templates
+#define IDD_SELECT_DIALOG        102
+#define IDD_PROGRESS_DIALOG      133
+
+// Icon and state-image bitmap
+#define IDR_MAINFRAME            128
+#define IDB_STATE                129
+
+// Paper selection dialog controls
+#define IDC_LIST_PRESETS         1000
+#define IDC_STATIC_PRINTER       1001
+#define IDC_STATIC_PORT          1002
+#define IDC_STATIC_MODEL         1003
+#define IDC_BUTTON_SAVE          1004
+#define ID_HELP_BUTTON           57670
+
+// Progress dialog controls
+#define IDC_PROGRESS             1010
+#define IDC_BUTTON_CANCEL        1012
+#define IDC_STATIC_TEXT          1013
+
+// Strings
+#define IDS_COLUMN_NAME          1
+#define IDS_COLUMN_PAPER_PATH    2
+#define IDS_CONFIRM_CAPTION      3
+#define IDS_CONFIRM_TEXT         4
+#define IDS_LOAD_FAILED          5
+#define IDS_SELECT_FAILED        7
+#define IDS_UNDEFINED            8
+#define IDS_FIRST_ROW            9
+#define IDS_LOADING              10
+#define IDS_CANCELLING           11
+#define IDS_SETTINGS_KEY         10000
+#define IDS_RECEIVE_TIMEOUT      10001
+#define IDS_RECEIVE_ATTEMPTS     10002
+
+// Help context base of dialog templates
+#define HID_BASE_RESOURCE        0x20000

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Creates the project's Wine prefix once (Japanese font, Wine's own fonts, font substitute)
+# and the host locale Wine needs; quick when all is there.
+set -euo pipefail
+source "$(dirname "$0")/wine-env.sh"
+
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+fi
+
+marker=$WINEPREFIX/.trellum-ready
+[ -f "$marker" ] && exit 0
+
+echo "creating the Wine prefix in $WINEPREFIX (once)" >&2
+rm -rf "$WINEPREFIX"
+mkdir -p "$(dirname "$WINEPREFIX")"
+wine wineboot -i >/dev/null 2>&1 </dev/null
+wineserver -w
+
+fonts=$WINEPREFIX/drive_c/windows/Fonts
+mkdir -p "$fonts"
+cp /usr/share/wine/fonts/* "$fonts/" 2>/dev/null || true
+cp /usr/share/fonts/opentype/ipafont-gothic/*.ttf "$fonts/" 2>/dev/null || true
+
+# The dialogs ask for "ＭＳ Ｐゴシック"; IPAPGothic draws it. regedit takes the file in Shift-JIS.
+reg=$(mktemp --suffix=.reg)
+printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"ＭＳ Ｐゴシック"="IPAPGothic"\r\n"ＭＳ ゴシック"="IPAGothic"\r\n"MS UI Gothic"="IPAPGothic"\r\n\r\n' \
+  | iconv -f UTF-8 -t CP932 > "$reg"
+wine regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1 </dev/null
+rm -f "$reg"
+wineserver -w
+touch "$marker"

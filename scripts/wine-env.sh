@@ -1,0 +1,32 @@
+# Sourced by the scripts: the environment every Wine process of the project runs with.
+#
+# The program is a 32-bit Windows program (dist/win32). Where the host kernel cannot run 32-bit
+# code (IA-32 emulation off, as on this project's build machines), Wine's 32-bit loader cannot
+# start at all; the tests then run the same sources built for x86-64 under the 64-bit Wine.
+TRELLUM_ROOT=${TRELLUM_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+
+trellum_host_runs_i386() {
+  [ -x /lib/ld-linux.so.2 ] && /lib/ld-linux.so.2 --version >/dev/null 2>&1
+}
+
+if [ -z "${TRELLUM_TEST_ARCH:-}" ]; then
+  if trellum_host_runs_i386; then TRELLUM_TEST_ARCH=i686; else TRELLUM_TEST_ARCH=x86_64; fi
+fi
+export TRELLUM_TEST_ARCH
+if [ "$TRELLUM_TEST_ARCH" = i686 ]; then
+  export WINEARCH=win32 WINELOADER=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver32
+  export WINEPREFIX=${WINEPREFIX:-$TRELLUM_ROOT/build/wine-prefix-win32}
+else
+  export WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64
+  export WINEPREFIX=${WINEPREFIX:-$TRELLUM_ROOT/build/wine-prefix-win64}
+fi
+# The build directory whose Windows programs the tests run.
+export TRELLUM_TEST_BUILD=$TRELLUM_ROOT/build/test-$TRELLUM_TEST_ARCH
+export WINEDEBUG=${WINEDEBUG:--all}
+# A real Japanese locale gives the ANSI code page 932 with intact non-ASCII arguments.
+export LC_ALL=ja_JP.UTF-8
+# No Mono or Gecko installer prompts when the prefix is created.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+wine() { "$WINELOADER" "$@"; }
+wineserver() { "$WINESERVER" "$@"; }
