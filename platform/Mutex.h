@@ -1,0 +1,44 @@
+// A Win32 mutex, named or unnamed, and a scoped lock for it.
+#pragma once
+#include <windows.h>
+#include "platform/Handle.h"
+
+namespace platform {
+
+class Mutex {
+ public:
+  Mutex() = default;
+
+  // Creates the mutex, not initially owned, with default security; a named one that exists is
+  // opened instead. Returns 0, ERROR_ALREADY_EXISTS when an existing mutex was opened, or the
+  // Win32 error of the failure (the object is then not valid).
+  DWORD Create(const char* name = nullptr);
+
+  bool IsValid() const { return static_cast<bool>(handle_); }
+  HANDLE get() const { return handle_.get(); }
+
+  // True only when the wait ended with the mutex acquired in the ordinary way. An abandoned
+  // mutex is owned after the wait too, so a caller that goes on must still Unlock.
+  bool Lock(DWORD timeout = INFINITE);
+  bool Unlock();
+
+ private:
+  Handle handle_;
+};
+
+// Holds a mutex for one scope.
+class MutexLock {
+ public:
+  explicit MutexLock(Mutex& mutex, DWORD timeout = INFINITE);
+  ~MutexLock();
+  MutexLock(const MutexLock&) = delete;
+  MutexLock& operator=(const MutexLock&) = delete;
+
+  bool IsLocked() const { return locked_; }
+
+ private:
+  Mutex& mutex_;
+  bool locked_;
+};
+
+}  // namespace platform
