@@ -44,7 +44,8 @@ add_library(trellum INTERFACE)
 target_link_libraries(trellum INTERFACE trellum_app trellum_ui trellum_printer trellum_settings trellum_platform)
 
 # The program.
-file(GLOB TRELLUM_RC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/Trellum.rc)
+# The resource script; test programs that load dialogs or strings add it to their sources too.
+set(TRELLUM_RC ${CMAKE_SOURCE_DIR}/res/Trellum.rc)
 add_executable(Trellum WIN32 ${CMAKE_SOURCE_DIR}/app/main.cpp ${TRELLUM_RC})
 target_link_libraries(Trellum PRIVATE trellum)
 set_target_properties(Trellum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
