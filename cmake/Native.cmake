@@ -32,3 +32,7 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/emulator/CMakeLists.txt)
   add_subdirectory(emulator)
 endif()
+
+# The shipped 32-bit files (./run build makes them before the tests run).
+add_test(NAME dist_check COMMAND ${CMAKE_SOURCE_DIR}/tests/dist/check-dist.sh ${CMAKE_SOURCE_DIR}/dist/win32)
+set_tests_properties(dist_check PROPERTIES LABELS dist)
