@@ -1,0 +1,171 @@
+// Base of the program's modal dialogs: one dialog procedure dispatching to virtual handlers.
+#include "platform/Dialog.h"
+
+#include <vector>
+
+namespace platform {
+namespace {
+
+// The dialog template as DWORDs (templates must be DWORD aligned), with WS_VISIBLE cleared so
+// that a dialog ending during its initialisation never appears. Empty when there is none.
+std::vector<DWORD> LoadHiddenTemplate(UINT templateId) {
+  HMODULE module = ::GetModuleHandleA(nullptr);
+  HRSRC info = ::FindResourceA(module, MAKEINTRESOURCEA(templateId), MAKEINTRESOURCEA(5));  // RT_DIALOG
+  HGLOBAL loaded = info ? ::LoadResource(module, info) : nullptr;
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  DWORD size = info ? ::SizeofResource(module, info) : 0;
+  if (!data || size < sizeof(DLGTEMPLATE)) return {};
+
+  std::vector<DWORD> copy((size + sizeof(DWORD) - 1) / sizeof(DWORD));
+  memcpy(copy.data(), data, size);
+  // A DIALOGEX template starts with the words 1 and 0xFFFF; its style follows helpID and exStyle.
+  const WORD* words = reinterpret_cast<const WORD*>(copy.data());
+  bool extended = words[0] == 1 && words[1] == 0xFFFF;
+  DWORD& style = copy[extended ? 3 : 0];
+  style &= ~static_cast<DWORD>(WS_VISIBLE);
+  return copy;
+}
+
+// Messages whose result a dialog procedure returns itself instead of through DWLP_MSGRESULT.
+bool ReturnsResultDirectly(UINT message) {
+  return (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) || message == WM_COMPAREITEM ||
+         message == WM_VKEYTOITEM || message == WM_CHARTOITEM || message == WM_QUERYDRAGICON;
+}
+
+}  // namespace
+
+Dialog::Dialog(UINT templateId, HWND parent) : templateId_(templateId), parent_(parent) {}
+
+Dialog::~Dialog() = default;
+
+INT_PTR Dialog::DoModal() {
+  std::vector<DWORD> dialogTemplate = LoadHiddenTemplate(templateId_);
+  if (dialogTemplate.empty()) return -1;
+  ending_ = false;
+  return ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr),
+                                   reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), parent_,
+                                   &Dialog::DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+void Dialog::EndDialog(INT_PTR result) {
+  if (!hwnd_) return;
+  ending_ = true;
+  ::EndDialog(hwnd_, result);
+}
+
+HWND Dialog::GetDlgItem(int id) const { return hwnd_ ? ::GetDlgItem(hwnd_, id) : nullptr; }
+
+bool Dialog::UpdateData(bool saveAndValidate) {
+  if (!hwnd_) return false;
+  DoDataExchange(saveAndValidate);
+  return true;
+}
+
+BOOL Dialog::OnInitDialog() {
+  UpdateData(false);
+  return TRUE;
+}
+
+void Dialog::DoDataExchange(bool) {}
+
+bool Dialog::OnCommand(WORD id, WORD, HWND) {
+  if (id == IDOK) {
+    OnOK();
+    return true;
+  }
+  if (id == IDCANCEL) {
+    OnCancel();
+    return true;
+  }
+  return false;
+}
+
+bool Dialog::OnNotify(const NMHDR&, LRESULT&) { return false; }
+
+bool Dialog::OnMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
+
+void Dialog::OnOK() { EndDialog(IDOK); }
+
+void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void Dialog::OnDestroy() {}
+
+void Dialog::ExchangeText(int id, std::string& value, bool saveAndValidate) {
+  if (saveAndValidate) {
+    value = GetItemText(id);
+  } else {
+    SetItemText(id, value);
+  }
+}
+
+std::string Dialog::GetItemText(int id) const {
+  HWND item = GetDlgItem(id);
+  if (!item) return {};
+  std::string text(static_cast<size_t>(::GetWindowTextLengthA(item)) + 1, '\0');
+  text.resize(static_cast<size_t>(::GetWindowTextA(item, &text[0], static_cast<int>(text.size()))));
+  return text;
+}
+
+void Dialog::SetItemText(int id, const std::string& text) {
+  if (hwnd_) ::SetDlgItemTextA(hwnd_, id, text.c_str());
+}
+
+INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Dialog* self = nullptr;
+  if (message == WM_INITDIALOG) {
+    self = reinterpret_cast<Dialog*>(lParam);
+    ::SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+    self->hwnd_ = hwnd;
+  } else {
+    self = reinterpret_cast<Dialog*>(::GetWindowLongPtrA(hwnd, DWLP_USER));
+  }
+  if (!self) return FALSE;  // messages before WM_INITDIALOG or after WM_NCDESTROY
+
+  INT_PTR handled = FALSE;
+  try {
+    handled = self->Dispatch(message, wParam, lParam);
+  } catch (...) {
+    // The handler's state is unknown: end the dialog as failed rather than go on.
+    if (message != WM_NCDESTROY && message != WM_DESTROY) self->EndDialog(-1);
+    handled = FALSE;
+  }
+  if (message == WM_NCDESTROY) {
+    ::SetWindowLongPtrA(hwnd, DWLP_USER, 0);
+    self->hwnd_ = nullptr;
+  }
+  return handled;
+}
+
+INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      return HandleInitDialog();
+    case WM_COMMAND:
+      return OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)) ? TRUE : FALSE;
+    case WM_NOTIFY: {
+      LRESULT result = 0;
+      if (!OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result)) return FALSE;
+      ::SetWindowLongPtrA(hwnd_, DWLP_MSGRESULT, result);
+      return TRUE;
+    }
+    case WM_DESTROY:
+      OnDestroy();
+      return FALSE;  // the dialog manager still does its own clean-up
+    default:
+      break;
+  }
+  LRESULT result = 0;
+  if (!OnMessage(message, wParam, lParam, result)) return FALSE;
+  if (ReturnsResultDirectly(message)) return static_cast<INT_PTR>(result);
+  ::SetWindowLongPtrA(hwnd_, DWLP_MSGRESULT, result);
+  return TRUE;
+}
+
+INT_PTR Dialog::HandleInitDialog() {
+  BOOL setFocus = OnInitDialog();
+  // The template was made invisible: show the dialog only once it has decided to go on.
+  if (!ending_ && hwnd_) ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+  return setFocus;
+}
+
+}  // namespace platform
