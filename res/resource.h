@@ -9,6 +9,11 @@
 #define IDR_MAINFRAME            128
 #define IDB_STATE                129
 
+// Controls that code never addresses
+#ifndef IDC_STATIC
+#define IDC_STATIC               (-1)
+#endif
+
 // Paper selection dialog controls
 #define IDC_LIST_PRESETS         1000
 #define IDC_STATIC_PRINTER       1001
