@@ -1,0 +1,72 @@
+// InstList: the table of running copies, one per printer, in shared memory.
+#include "app/InstList.h"
+
+#include <cstring>
+#include <string_view>
+#include "platform/Mbcs.h"
+
+namespace {
+
+// The name in a slot; a slot written by someone else may lack its NUL, so the field bounds it.
+std::string_view SlotName(const BYTE* slot) {
+  const char* text = reinterpret_cast<const char*>(slot);
+  return std::string_view(text, strnlen(text, InstList::kNameField - 1));
+}
+
+HWND SlotWindow(const BYTE* slot) {
+  DWORD value;
+  std::memcpy(&value, slot + InstList::kWindowOffset, sizeof value);
+  return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
+}
+
+void StoreSlot(BYTE* slot, const std::string& name, HWND window) {
+  std::memcpy(slot, name.c_str(), name.size() + 1);
+  // Window handles fit in 32 bits, in 64-bit processes too, so every copy can read them.
+  DWORD value = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(window));
+  std::memcpy(slot + InstList::kWindowOffset, &value, sizeof value);
+}
+
+}  // namespace
+
+InstList::InstList(const char* printerName, HWND mainWindow, const char* baseName)
+    : ShareMem(kSlotSize * kSlotCount, baseName) {
+  std::string name = TableName(printerName);
+  // An empty name would leave its slot looking free, for another copy to take and this one to
+  // clear later.
+  if (!m_bValid || name.empty()) return;
+  Lock(INFINITE);
+  Register(name, mainWindow);
+  Unlock();
+}
+
+InstList::~InstList() {
+  if (!IsRegistered()) return;
+  Lock(INFINITE);
+  m_pSlot[0] = 0;
+  Unlock();
+}
+
+std::string InstList::TableName(const char* printerName) {
+  std::string_view name = printerName ? printerName : "";
+  return std::string(name.substr(0, mbcs::WholeCharPrefix(name, kNameField - 1)));
+}
+
+// Runs with the mutex held, so that two copies for one printer never both register.
+void InstList::Register(const std::string& name, HWND mainWindow) {
+  BYTE* freeSlot = nullptr;
+  DWORD slotCount = m_dwSize / kSlotSize;
+  for (DWORD i = 0; i < slotCount; ++i) {
+    BYTE* slot = m_pData + i * kSlotSize;
+    if (slot[0] == 0) {
+      if (!freeSlot) freeSlot = slot;
+    } else if (mbcs::EqualNoCase(SlotName(slot), name)) {
+      m_bOtherRunning = true;
+      m_pSlot = slot;
+      ::SetForegroundWindow(SlotWindow(slot));
+      return;
+    }
+  }
+  if (!freeSlot) return;
+  StoreSlot(freeSlot, name, mainWindow);
+  m_pSlot = freeSlot;
+}
