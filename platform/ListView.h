@@ -1,0 +1,47 @@
+// A list view control in report mode, addressed through its window: no state of its own.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+#include <string>
+
+namespace platform {
+
+class ListView {
+ public:
+  ListView() = default;
+  explicit ListView(HWND hwnd) : hwnd_(hwnd) {}
+
+  void Attach(HWND hwnd) { hwnd_ = hwnd; }
+  HWND GetSafeHwnd() const { return hwnd_; }
+
+  // Columns.
+  int InsertColumn(int column, const std::string& title, int format, int width) const;
+  bool DeleteColumn(int column) const;
+  // Deletes columns until none is left.
+  void DeleteAllColumns() const;
+  int GetColumnWidth(int column) const;
+
+  // Rows. InsertItem gives the row its text, item data and the state bits under stateMask;
+  // it returns the new row's index or -1.
+  int InsertItem(int row, const std::string& text, LPARAM data, UINT state, UINT stateMask) const;
+  bool SetItemText(int row, int column, const std::string& text) const;
+  std::string GetItemText(int row, int column) const;
+  bool SetItemState(int row, UINT state, UINT stateMask) const;
+  UINT GetItemState(int row, UINT stateMask) const;
+  LPARAM GetItemData(int row) const;
+  int GetItemCount() const;
+  // The lowest-numbered selected row, or -1 when no row is selected.
+  int GetFirstSelected() const;
+
+  // The list's previous image list of that kind (LVSIL_STATE, ...), which it no longer uses.
+  HIMAGELIST SetImageList(HIMAGELIST images, int kind) const;
+
+ private:
+  HWND hwnd_ = nullptr;
+};
+
+// The state image index in a list view item's state bits (bits 12 to 15), and back.
+constexpr UINT StateImageBits(UINT index) { return index << 12; }
+constexpr UINT StateImageIndex(UINT state) { return (state & LVIS_STATEIMAGEMASK) >> 12; }
+
+}  // namespace platform
