@@ -1,0 +1,128 @@
+// ChannelLibrary: argument checks, the handle table and the channel list's size negotiation.
+#include "zqapi/ChannelLibrary.h"
+
+#include <climits>
+#include <cstring>
+
+#include "zqapi/PrinterMap.h"
+#include "zqapi/ZQAPI.h"
+
+namespace {
+
+// The only name kind there is: the printer's name as the system knows it.
+constexpr int kNameKindPrinterName = 1;
+constexpr std::size_t kRecordSize = 8;
+
+}  // namespace
+
+ChannelLibrary& ChannelLibrary::Instance() {
+  // Never destroyed: its destructor would run while the process detaches the library, under the
+  // loader lock, where socket calls must not be made. The process's end frees what is left.
+  static ChannelLibrary* library = new ChannelLibrary();
+  return *library;
+}
+
+int ChannelLibrary::Initialize() {
+  if (!Socket::StartUp()) return ZQ_CONNECTION_FAILED;
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++initCount_;
+  return ZQ_OK;
+}
+
+int ChannelLibrary::Release() {
+  std::map<int, std::shared_ptr<Channel>> closing;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (initCount_ == 0) return ZQ_NOT_INITIALIZED;
+    if (--initCount_ == 0) closing.swap(channels_);
+  }
+  return ZQ_OK;  // the connections close as the last references go
+}
+
+bool ChannelLibrary::IsInitialized() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return initCount_ > 0;
+}
+
+int ChannelLibrary::PortOf(const char* printer) {
+  return PrinterMap::Load(PrinterMap::FilePath()).PortOf(printer);
+}
+
+std::shared_ptr<Channel> ChannelLibrary::Find(int handle) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = channels_.find(handle);
+  return it == channels_.end() ? nullptr : it->second;
+}
+
+int ChannelLibrary::AddChannel(std::shared_ptr<Channel> channel) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (initCount_ == 0) return ZQ_NOT_INITIALIZED;  // released while the open ran
+  do {
+    lastHandle_ = lastHandle_ == INT_MAX ? 1 : lastHandle_ + 1;
+  } while (channels_.count(lastHandle_) != 0);
+  channels_[lastHandle_] = std::move(channel);
+  return lastHandle_;
+}
+
+int ChannelLibrary::GetAvailableChannel(int nameKind, const char* printer, void* records, int* size) {
+  if (!IsInitialized()) return ZQ_NOT_INITIALIZED;
+  if (nameKind != kNameKindPrinterName || !printer || !size || *size < 0 || (!records && *size > 0))
+    return ZQ_INVALID_ARGUMENT;
+  int port = PortOf(printer);
+  if (port == 0) return ZQ_UNKNOWN_PRINTER;
+  WireFrame answer;
+  Socket connection;
+  int r = Channel::Exchange(port, WireFrame{WireFrame::List, printer}, answer, connection);
+  if (r != ZQ_OK) return r;
+  if (answer.kind == WireFrame::Refused) return ZQ_REFUSED;
+  if (answer.kind != WireFrame::List || answer.payload.size() % kRecordSize != 0) return ZQ_MALFORMED;
+  int needed = static_cast<int>(answer.payload.size());
+  if (needed > *size) {
+    *size = needed;
+    return ZQ_BUFFER_TOO_SMALL;
+  }
+  if (needed > 0) std::memcpy(records, answer.payload.data(), answer.payload.size());
+  *size = needed;
+  return needed / static_cast<int>(kRecordSize);
+}
+
+int ChannelLibrary::OpenChannel(int nameKind, const char* printer, unsigned long typeCode) {
+  if (!IsInitialized()) return ZQ_NOT_INITIALIZED;
+  if (nameKind != kNameKindPrinterName || !printer) return ZQ_INVALID_ARGUMENT;
+  int port = PortOf(printer);
+  if (port == 0) return ZQ_UNKNOWN_PRINTER;
+  std::unique_ptr<Channel> channel;
+  int r = Channel::Open(port, printer, static_cast<std::uint32_t>(typeCode), channel);
+  if (r != ZQ_OK) return r;
+  return AddChannel(std::move(channel));
+}
+
+int ChannelLibrary::CloseChannel(int handle) {
+  std::shared_ptr<Channel> closing;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (initCount_ == 0) return ZQ_NOT_INITIALIZED;
+  auto it = channels_.find(handle);
+  if (it == channels_.end()) return ZQ_INVALID_HANDLE;
+  closing = std::move(it->second);
+  channels_.erase(it);
+  return ZQ_OK;
+}
+
+int ChannelLibrary::Send(int handle, const void* data, int length) {
+  if (!IsInitialized()) return ZQ_NOT_INITIALIZED;
+  if (length < 0 || (!data && length > 0)) return ZQ_INVALID_ARGUMENT;
+  auto channel = Find(handle);
+  if (!channel) return ZQ_INVALID_HANDLE;
+  std::lock_guard<std::mutex> lock(channel->Lock());
+  return channel->Send(data, length);
+}
+
+int ChannelLibrary::Receive(int handle, void* buffer, int* size, int timeout) {
+  if (!IsInitialized()) return ZQ_NOT_INITIALIZED;
+  if (!size || *size < 0 || (!buffer && *size > 0)) return ZQ_INVALID_ARGUMENT;
+  auto channel = Find(handle);
+  if (!channel) return ZQ_INVALID_HANDLE;
+  std::lock_guard<std::mutex> lock(channel->Lock());
+  // A negative time-out would otherwise mean "for ever": the library never waits unbounded.
+  return channel->Receive(buffer, size, timeout < 0 ? 0 : timeout);
+}
