@@ -123,10 +123,10 @@ BinaryData& BinaryData::operator+=(const BinaryData& tail) {
   const int oldLength = m_nLength;
   const int tailLength = tail.m_nLength;
   if (tailLength == 0) return *this;
-  // tail may be this very object: its old bytes are then the front of the new block.
+  // tail may be this very object: its bytes are then read from the front of the new block,
+  // where Reallocate has copied them, so they are read after it.
   Reallocate(SumLength(oldLength, tailLength));
-  const BYTE* tailBytes = &tail == this ? m_pData.get() : tail.m_pData.get();
-  std::memcpy(m_pData.get() + oldLength, tailBytes, tailLength);
+  std::memcpy(m_pData.get() + oldLength, tail.m_pData.get(), tailLength);
   return *this;
 }
 

@@ -101,6 +101,7 @@ TEST(SlipMemory, Envelopes) {
 TEST(SlipMemory, StripHeaders) {
   struct Case { const char* what; std::string reply; bool frame; const char* bytes; } cases[] = {
     {"line header", "OK\r\nCM:", false, "43 4D 3A"},
+    {"CR LF at the start", "\r\nCM", false, "43 4D"},
     {"first CR LF only", "A\r\nB\r\n", false, "42 0D 0A"},
     {"CR LF ends the reply", "OK\r\n", false, "4F 4B 0D 0A"},
     {"no CR LF", "OK\rCM", false, "4F 4B 0D 43 4D"},
