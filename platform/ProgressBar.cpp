@@ -1,0 +1,22 @@
+// Progress bar control of a dialog: small functions over its messages, no state of its own.
+#include "platform/ProgressBar.h"
+
+#include <commctrl.h>
+
+namespace platform {
+
+void ProgressBar::SetRange(WORD lower, WORD upper) const {
+  ::SendMessageA(hwnd_, PBM_SETRANGE, 0, MAKELPARAM(lower, upper));
+}
+
+void ProgressBar::SetStep(int step) const { ::SendMessageA(hwnd_, PBM_SETSTEP, static_cast<WPARAM>(step), 0); }
+
+void ProgressBar::SetPos(int pos) const { ::SendMessageA(hwnd_, PBM_SETPOS, static_cast<WPARAM>(pos), 0); }
+
+void ProgressBar::StepIt() const { ::SendMessageA(hwnd_, PBM_STEPIT, 0, 0); }
+
+int ProgressBar::GetPos() const { return static_cast<int>(::SendMessageA(hwnd_, PBM_GETPOS, 0, 0)); }
+
+int ProgressBar::GetUpper() const { return static_cast<int>(::SendMessageA(hwnd_, PBM_GETRANGE, FALSE, 0)); }
+
+}  // namespace platform

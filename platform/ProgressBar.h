@@ -1,0 +1,25 @@
+// Progress bar control of a dialog: small functions over its messages, no state of its own.
+#pragma once
+#include <windows.h>
+
+namespace platform {
+
+class ProgressBar {
+ public:
+  explicit ProgressBar(HWND hwnd = nullptr) : hwnd_(hwnd) {}
+  void Attach(HWND hwnd) { hwnd_ = hwnd; }
+  HWND GetSafeHwnd() const { return hwnd_; }
+
+  // The range as the control keeps it: two unsigned 16-bit bounds.
+  void SetRange(WORD lower, WORD upper) const;
+  void SetStep(int step) const;
+  void SetPos(int pos) const;
+  void StepIt() const;
+  int GetPos() const;
+  int GetUpper() const;
+
+ private:
+  HWND hwnd_;
+};
+
+}  // namespace platform

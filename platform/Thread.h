@@ -1,0 +1,39 @@
+// Owner of one thread: starts it on a function, tells whether it runs, waits for it.
+#pragma once
+#include <windows.h>
+#include <functional>
+#include "platform/Handle.h"
+
+namespace platform {
+
+class Thread {
+ public:
+  using Body = std::function<DWORD()>;
+
+  Thread() = default;
+  // Waits for a thread still running: its body may use objects that die with the owner.
+  ~Thread();
+  Thread(const Thread&) = delete;
+  Thread& operator=(const Thread&) = delete;
+
+  // Starts body on a new thread (default stack and security). Returns 0, or the Win32 error
+  // when the system refuses; the object then holds no thread. One start per object.
+  DWORD Start(Body body);
+
+  bool IsStarted() const { return static_cast<bool>(handle_); }
+  HANDLE get() const { return handle_.get(); }
+  DWORD GetId() const { return id_; }
+  // True when the wait ended because the thread ended (at once when there is no thread).
+  bool Wait(DWORD timeout = INFINITE) const;
+  // The body's result once the thread has ended; STILL_ACTIVE while it runs.
+  DWORD GetExitCode() const;
+
+ private:
+  static unsigned __stdcall Entry(void* self);
+
+  Body body_;
+  Handle handle_;
+  DWORD id_ = 0;
+};
+
+}  // namespace platform

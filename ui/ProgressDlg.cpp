@@ -1,0 +1,83 @@
+// ProgressDlg: the modal progress dialog that a worker thread drives with WM_PROGRESS_REPORT.
+#include "ui/ProgressDlg.h"
+
+#include "platform/ResourceString.h"
+#include "res/resource.h"
+
+ProgressDlg::ProgressDlg(UINT textId, HWND parent)
+    : platform::Dialog(IDD_PROGRESS_DIALOG, parent), m_strText(platform::LoadResString(textId)) {}
+
+INT_PTR ProgressDlg::RunModal(platform::Mutex& startLock) {
+  m_pStartLock = &startLock;
+  return DoModal();
+}
+
+void ProgressDlg::DoDataExchange(bool saveAndValidate) {
+  m_btnCancel.Attach(GetDlgItem(IDC_BUTTON_CANCEL));
+  m_progress.Attach(GetDlgItem(IDC_PROGRESS));
+  ExchangeText(IDC_STATIC_TEXT, m_strText, saveAndValidate);
+}
+
+BOOL ProgressDlg::OnInitDialog() {
+  platform::Dialog::OnInitDialog();
+  m_hwndReport = GetSafeHwnd();
+  if (m_pStartLock && !m_bGateReleased) {
+    m_bGateReleased = true;
+    m_pStartLock->Unlock();  // from here on the worker may report
+  }
+  return TRUE;  // the focus goes to the Cancel button
+}
+
+bool ProgressDlg::OnCommand(WORD id, WORD code, HWND control) {
+  if (id == IDC_BUTTON_CANCEL && code == BN_CLICKED) {
+    OnCancelButton();
+    return true;
+  }
+  return platform::Dialog::OnCommand(id, code, control);
+}
+
+bool ProgressDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (message != WM_PROGRESS_REPORT) return false;
+  result = OnProgressReport(wParam, lParam);
+  return true;
+}
+
+void ProgressDlg::OnCancel() {
+  if (!m_bCancelled) OnCancelButton();
+}
+
+LRESULT ProgressDlg::OnProgressReport(WPARAM code, LPARAM value) {
+  switch (code) {
+    case PROGRESS_STEP:
+      m_progress.StepIt();
+      return m_bCancelled ? 0 : 1;
+    case PROGRESS_RANGE:
+      m_progress.SetRange(0, LOWORD(value));
+      m_progress.SetStep(1);
+      m_progress.SetPos(0);
+      m_nRange = static_cast<int>(value);
+      return 0;
+    case PROGRESS_END_OK:
+      m_progress.SetPos(m_nRange);
+      EndDialog(IDOK);
+      return 0;
+    case PROGRESS_END_CANCEL:
+      EndDialog(IDCANCEL);
+      return 0;
+    case PROGRESS_QUERY:
+      return m_bCancelled ? 0 : 1;
+    case PROGRESS_TEXT:
+      m_strText = platform::LoadResString(static_cast<UINT>(value));
+      UpdateData(false);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void ProgressDlg::OnCancelButton() {
+  m_strText = platform::LoadResString(IDS_CANCELLING);
+  m_btnCancel.Enable(false);
+  UpdateData(false);
+  m_bCancelled = TRUE;
+}

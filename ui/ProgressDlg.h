@@ -1,0 +1,61 @@
+// ProgressDlg: the modal progress dialog that a worker thread drives with WM_PROGRESS_REPORT.
+#pragma once
+#include <windows.h>
+#include <string>
+
+#include "platform/Button.h"
+#include "platform/Dialog.h"
+#include "platform/Mutex.h"
+#include "platform/ProgressBar.h"
+
+// The worker's report to the progress dialog: wParam a code below, lParam its value.
+constexpr UINT WM_PROGRESS_REPORT = WM_USER + 1;
+
+enum ProgressCode : WPARAM {
+  PROGRESS_STEP = 0,        // sent: one step; answers 1, or 0 once cancelled
+  PROGRESS_RANGE = 1,       // posted: range 0 to lParam, position 0
+  PROGRESS_END_OK = 2,      // posted: bar full, closes with IDOK
+  PROGRESS_END_CANCEL = 3,  // posted: closes with IDCANCEL
+  PROGRESS_QUERY = 4,       // sent: answers 1, or 0 once cancelled
+  PROGRESS_TEXT = 5,        // shows the string resource lParam
+};
+
+// Shows a status text, a bar and a Cancel button. It closes only on the worker's codes 2 and 3;
+// Cancel (the button or Escape) only records the request, which the answers then carry.
+class ProgressDlg : public platform::Dialog {
+ public:
+  ProgressDlg(UINT textId, HWND parent);
+
+  // Runs the dialog; its initialisation releases startLock, which the caller holds locked.
+  // Returns IDOK, IDCANCEL, or -1 when the dialog could not be shown.
+  INT_PTR RunModal(platform::Mutex& startLock);
+
+  // Whether the start gate was released, i.e. the window came up. Read on the owner's thread.
+  bool IsStartGateReleased() const { return m_bGateReleased; }
+  // The window that reports go to; set once, before the gate is released, and kept after the
+  // window has gone (sends to it then answer 0, posts are lost).
+  HWND GetReportWindow() const { return m_hwndReport; }
+
+ protected:
+  void DoDataExchange(bool saveAndValidate) override;
+  BOOL OnInitDialog() override;
+  bool OnCommand(WORD id, WORD code, HWND control) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  // Enter does not close the dialog: only the worker does.
+  void OnOK() override {}
+  // Escape asks to cancel, like the Cancel button.
+  void OnCancel() override;
+
+ private:
+  LRESULT OnProgressReport(WPARAM code, LPARAM value);
+  void OnCancelButton();
+
+  int m_nRange = 0;
+  BOOL m_bCancelled = FALSE;
+  platform::Mutex* m_pStartLock = nullptr;
+  bool m_bGateReleased = false;
+  HWND m_hwndReport = nullptr;
+  platform::Button m_btnCancel;
+  platform::ProgressBar m_progress;
+  std::string m_strText;
+};
