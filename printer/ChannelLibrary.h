@@ -1,0 +1,41 @@
+// ChannelLibrary: the maker's printer-channel library ZQAPI.dll, loaded at run time.
+#pragma once
+#include <windows.h>
+
+#include "zqapi/ZQAPI.h"
+
+// The seven functions of ZQAPI.dll, found once per process. Nothing is linked against the
+// library: a missing library, or one that lacks any of the seven functions, counts as a library
+// that knows no printer, and every call below then answers ResultNoChannel (-7) without calling
+// anything.
+class ChannelLibrary {
+ public:
+  // The process's library, loaded on the first call (from any thread).
+  static const ChannelLibrary& Get();
+
+  // True when the library was found with all seven functions.
+  bool IsLoaded() const { return loaded_; }
+
+  int Initialize() const;
+  int Release() const;
+  int GetAvailableChannel(int nameKind, const char* printer, void* records, int* size) const;
+  int OpenChannel(int nameKind, const char* printer, unsigned long typeCode) const;
+  int CloseChannel(int handle) const;
+  int Send(int handle, const void* data, int length) const;
+  int Receive(int handle, void* buffer, int* size, int timeout) const;
+
+  ChannelLibrary(const ChannelLibrary&) = delete;
+  ChannelLibrary& operator=(const ChannelLibrary&) = delete;
+
+ private:
+  ChannelLibrary();
+
+  bool loaded_ = false;
+  ZQInitializeFn initialize_ = nullptr;
+  ZQReleaseFn release_ = nullptr;
+  ZQGetAvailableChannelFn getAvailableChannel_ = nullptr;
+  ZQOpenChannelFn openChannel_ = nullptr;
+  ZQCloseChannelFn closeChannel_ = nullptr;
+  ZQSendFn send_ = nullptr;
+  ZQReceiveFn receive_ = nullptr;
+};

@@ -1,0 +1,57 @@
+// ZQPrinter: one printer reached through the channel library, and its channels.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "printer/BinaryData.h"
+
+// Fetches the printer's channel list when first asked, opens a channel the first time something
+// is sent or received on it, moves bytes through it as they are given, and closes every channel
+// it opened when destroyed. Created, used and destroyed by one thread.
+class ZQPrinter {
+ public:
+  // Receive's result for a reply whose reported size is negative, above MaxReplySize, or larger
+  // than the buffer that was given for it: the reply is not taken.
+  static constexpr int ResultBadReplySize = -20;
+  // No printer reply or channel list comes near this; a larger size is a fault of the library.
+  static constexpr int MaxReplySize = 1024 * 1024;
+
+  // Initialises the library for the calling thread on its first ZQPrinter; calls nothing else.
+  ZQPrinter(const char* printerName, int nameKind);
+  // Closes every channel this object opened, in list order.
+  ~ZQPrinter();
+
+  ZQPrinter(const ZQPrinter&) = delete;
+  ZQPrinter& operator=(const ZQPrinter&) = delete;
+
+  // The status word of the first channel of that type code (bit 0: available); 0 when there is
+  // none, or no channel list could be fetched.
+  WORD QueryChannel(DWORD typeCode);
+  // Sends the bytes on the channel of that type code: the library's result, or ResultNoChannel.
+  int Send(const BinaryData& data, DWORD typeCode);
+  // Receives one reply into buffer, waiting up to timeout ms: its length, ResultNoChannel
+  // (buffer unchanged), or another negative code (buffer emptied).
+  int Receive(BinaryData& buffer, int timeout, DWORD typeCode);
+
+ private:
+  // One entry of the library's channel list, as the library writes it.
+  struct ChannelRecord {
+    std::uint32_t typeCode;
+    std::uint16_t status;
+    std::uint16_t unused;
+  };
+  static_assert(sizeof(ChannelRecord) == 8, "the library's records are 8 bytes");
+
+  void LoadChannels();
+  int FindChannel(DWORD typeCode);
+  int GetChannelHandle(DWORD typeCode);
+
+  std::string printerName;
+  int nameKind;
+  std::unique_ptr<ChannelRecord[]> channelList;  // null until fetched
+  int channelCount = 0;
+  std::unique_ptr<int[]> channelHandles;  // channelCount entries, -1 = not open; null until the first open
+};
