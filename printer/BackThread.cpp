@@ -1,0 +1,128 @@
+// BackThread: base of a printer job that runs on a worker thread behind the progress dialog.
+#include "printer/BackThread.h"
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "platform/ResourceString.h"
+#include "printer/ChannelTypes.h"
+#include "printer/SlipMemory.h"
+#include "printer/ZQPrinter.h"
+#include "res/resource.h"
+#include "ui/ProgressDlg.h"
+
+BackThread::BackThread() { m_startLock.Create(); }
+
+// The owner's RunWithProgress has waited for the worker; m_thread waits again only if a run
+// was cut short by an exception.
+BackThread::~BackThread() = default;
+
+bool BackThread::RunWithProgress(UINT textId, HWND parent) {
+  ProgressDlg dialog(textId, parent);
+  m_pProgressDlg = &dialog;
+  if (!m_startLock.Lock()) return false;
+
+  // Started before the dialog: a worker that cannot start leaves nothing to wait for, and the
+  // dialog is never shown.
+  if (m_thread.Start([this] { return RunWorker(); }) != 0) {
+    m_startLock.Unlock();
+    return false;
+  }
+
+  INT_PTR result = dialog.RunModal(m_startLock);
+  if (!dialog.IsStartGateReleased()) {
+    // The dialog never came up: let the worker through the gate to give up.
+    m_bAbandoned = true;
+    m_startLock.Unlock();
+  }
+  // The dialog window is gone; the worker's sends to it now answer 0 at once.
+  m_thread.Wait();
+  return result == IDOK;
+}
+
+bool BackThread::InitInstance() {
+  PassStartGate();
+  return false;
+}
+
+DWORD BackThread::ExitInstance() { return 0; }
+
+bool BackThread::PassStartGate() {
+  if (!m_bGateHeld) {
+    m_startLock.Lock();
+    m_bGateHeld = true;
+    m_hwndProgress = m_pProgressDlg ? m_pProgressDlg->GetReportWindow() : nullptr;
+  }
+  return !m_bAbandoned;
+}
+
+DWORD BackThread::RunWorker() {
+  try {
+    InitInstance();
+  } catch (...) {
+    // A job cut short (an exhausted heap) must still close the dialog; a closing code after
+    // the job's own is lost without harm.
+    EndProgress(false);
+  }
+  if (m_bGateHeld) m_startLock.Unlock();
+  DWORD code = ExitInstance();
+  return code == STILL_ACTIVE ? 0 : code;
+}
+
+LRESULT BackThread::SendReport(WPARAM code, LPARAM value) {
+  return m_hwndProgress ? ::SendMessageA(m_hwndProgress, WM_PROGRESS_REPORT, code, value) : 0;
+}
+
+void BackThread::PostReport(WPARAM code, LPARAM value) {
+  if (m_hwndProgress) ::PostMessageA(m_hwndProgress, WM_PROGRESS_REPORT, code, value);
+}
+
+bool BackThread::AskToContinue(WPARAM code, bool endOnCancel) {
+  if (SendReport(code, 0) != 0) return true;
+  if (endOnCancel) PostReport(PROGRESS_END_CANCEL, 0);
+  return false;
+}
+
+void BackThread::SetProgressRange(int steps) { PostReport(PROGRESS_RANGE, steps); }
+
+bool BackThread::StepProgress(bool endOnCancel) { return AskToContinue(PROGRESS_STEP, endOnCancel); }
+
+bool BackThread::CheckContinue(bool endOnCancel) { return AskToContinue(PROGRESS_QUERY, endOnCancel); }
+
+void BackThread::EndProgress(bool success) { PostReport(success ? PROGRESS_END_OK : PROGRESS_END_CANCEL, 0); }
+
+int BackThread::SendCommand(BinaryData command, ZQPrinter& printer, DWORD typeCode) {
+  if (typeCode == ChannelCommand) {
+    WrapCommandFrame(command);
+  } else if (typeCode != ChannelCommandRaw) {
+    WrapRemoteMode(command);
+  }
+  return printer.Send(command, typeCode);
+}
+
+BinaryData BackThread::ReceiveReply(ZQPrinter& printer, DWORD typeCode) {
+  BinaryData buffer;
+  if (GetResourceNumber(IDS_RECEIVE_ATTEMPTS) < 1) return BinaryData();
+  for (int attempts = 0;;) {
+    int result = printer.Receive(buffer, GetResourceNumber(IDS_RECEIVE_TIMEOUT), typeCode);
+    if (result >= 0) break;
+    if (result != ResultNoReply) return BinaryData();
+    if (!CheckContinue(false)) return BinaryData();
+    if (++attempts >= GetResourceNumber(IDS_RECEIVE_ATTEMPTS)) return BinaryData();
+  }
+  if (typeCode == ChannelCommand) {
+    StripFrameHeader(buffer);
+  } else {
+    StripLineHeader(buffer);
+  }
+  return buffer;
+}
+
+int BackThread::GetResourceNumber(UINT id) {
+  std::string text = platform::LoadResString(id);
+  long value = std::strtol(text.c_str(), nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}

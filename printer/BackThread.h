@@ -1,0 +1,67 @@
+// BackThread: base of a printer job that runs on a worker thread behind the progress dialog.
+#pragma once
+#include <windows.h>
+
+#include "platform/Mutex.h"
+#include "platform/Thread.h"
+#include "printer/BinaryData.h"
+
+class ProgressDlg;
+class ZQPrinter;
+
+// A job derives from it and overrides InitInstance. The owner constructs the job, calls
+// RunWithProgress once, and destroys the job after it has returned.
+class BackThread {
+ public:
+  BackThread();
+  virtual ~BackThread();
+  BackThread(const BackThread&) = delete;
+  BackThread& operator=(const BackThread&) = delete;
+
+  // On the owner's UI thread: shows the progress dialog (first text: string textId) while the
+  // job runs on a worker, and returns once both have ended. True when the dialog ended with
+  // IDOK; false for a failure, a cancel, or a worker or dialog that could not be started (the
+  // dialog is then not shown).
+  bool RunWithProgress(UINT textId, HWND parent);
+
+  // The decimal number at the start of string resource id, or 0.
+  static int GetResourceNumber(UINT id);
+
+ protected:
+  // The job, on the worker. It first passes the start gate and ends the dialog on every path.
+  // Returns false (no message loop runs on the worker).
+  virtual bool InitInstance();
+  // The worker's exit code; never STILL_ACTIVE.
+  virtual DWORD ExitInstance();
+
+  // Waits until the dialog is up. False when the run was given up because the dialog could
+  // not be shown: the job then returns at once without reporting.
+  bool PassStartGate();
+
+  // Reports to the dialog. The sent ones (step, query) answer false once the user has asked to
+  // cancel or the dialog is gone; with endOnCancel they then close the dialog with IDCANCEL.
+  void SetProgressRange(int steps);
+  bool StepProgress(bool endOnCancel);
+  void EndProgress(bool success);
+  bool CheckContinue(bool endOnCancel);
+
+  // Sends one command in the envelope of the channel type: the printer's result, unchanged.
+  int SendCommand(BinaryData command, ZQPrinter& printer, DWORD typeCode);
+  // Receives one reply without its envelope, retrying time-outs up to the limit of string
+  // 10002 while the user has not cancelled. Empty on failure, time-outs or cancel.
+  BinaryData ReceiveReply(ZQPrinter& printer, DWORD typeCode);
+
+  platform::Mutex m_startLock;
+  ProgressDlg* m_pProgressDlg = nullptr;
+
+ private:
+  DWORD RunWorker();
+  LRESULT SendReport(WPARAM code, LPARAM value);
+  void PostReport(WPARAM code, LPARAM value);
+  bool AskToContinue(WPARAM code, bool endOnCancel);
+
+  bool m_bGateHeld = false;      // the worker holds the gate; worker only
+  bool m_bAbandoned = false;     // written before the owner releases the gate, read after it
+  HWND m_hwndProgress = nullptr; // copied by the worker when it passes the gate
+  platform::Thread m_thread;
+};

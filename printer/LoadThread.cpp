@@ -1,0 +1,54 @@
+// LoadThread: the job that reads every preset of the printer into a list of SlipMemory records.
+#include "printer/LoadThread.h"
+
+#include "printer/ChannelTypes.h"
+#include "printer/ZQPrinter.h"
+#include "settings/Profile.h"
+
+LoadThread::LoadThread(const std::string& printer, const std::string& model, SlipMemoryList& list)
+    : m_strPrinter(printer), m_strModel(model), m_pList(&list) {}
+
+bool LoadThread::InitInstance() {
+  if (!PassStartGate()) return false;
+
+  Profile profile(m_strModel.c_str());
+  long count = profile.GetNumber("SlipMax", 0);
+  // Two steps per preset, in 32 bits as the dialog keeps it (no overflow for absurd counts).
+  SetProgressRange(static_cast<int>(2u * static_cast<unsigned long>(count)));
+
+  ZQPrinter printer(m_strPrinter.c_str(), 1);
+  DWORD typeCode = ChooseChannel(printer);
+  if (SendRequests(printer, typeCode, count) && ReceiveReplies(printer, typeCode, count)) {
+    EndProgress(true);
+  }
+  return false;
+}
+
+DWORD LoadThread::ChooseChannel(ZQPrinter& printer) {
+  return (printer.QueryChannel(ChannelCommandRaw) & 1) ? ChannelCommandRaw : ChannelCommand;
+}
+
+bool LoadThread::SendRequests(ZQPrinter& printer, DWORD typeCode, long count) {
+  for (long number = 1; number <= count; ++number) {
+    if (SendCommand(SlipMemory(static_cast<int>(number)).RequestCommand(), printer, typeCode) < 0) {
+      EndProgress(false);
+      return false;
+    }
+    if (!StepProgress(true)) return false;
+  }
+  return true;
+}
+
+bool LoadThread::ReceiveReplies(ZQPrinter& printer, DWORD typeCode, long count) {
+  for (long number = 1; number <= count; ++number) {
+    m_pList->push_back(std::make_unique<SlipMemory>(static_cast<int>(number)));
+    BinaryData reply = ReceiveReply(printer, typeCode);
+    if (reply.GetLength() == 0) {
+      EndProgress(false);
+      return false;
+    }
+    m_pList->back()->SetReply(reply);
+    if (!StepProgress(true)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,36 @@
+// LoadThread: the job that reads every preset of the printer into a list of SlipMemory records.
+#pragma once
+#include <windows.h>
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include "printer/BackThread.h"
+#include "printer/SlipMemory.h"
+
+// The presets as the load leaves them, in ascending number; the list's owner owns them.
+using SlipMemoryList = std::list<std::unique_ptr<SlipMemory>>;
+
+// Sends one "CM" request per preset 1..SlipMax first, then reads the replies in the same order,
+// two progress steps per preset. Each record is appended before its reply arrives, so after a
+// failed load the list may hold records, the last one without its reply.
+class LoadThread : public BackThread {
+ public:
+  // The list must outlive the run; it is written only by the worker, while RunWithProgress runs.
+  LoadThread(const std::string& printer, const std::string& model, SlipMemoryList& list);
+
+ protected:
+  bool InitInstance() override;
+
+ private:
+  // The channel that requests go on: the bare command channel when it is available.
+  static DWORD ChooseChannel(ZQPrinter& printer);
+  // Each returns false after it has ended the dialog with a failure or cancel.
+  bool SendRequests(ZQPrinter& printer, DWORD typeCode, long count);
+  bool ReceiveReplies(ZQPrinter& printer, DWORD typeCode, long count);
+
+  std::string m_strPrinter;
+  std::string m_strModel;
+  SlipMemoryList* m_pList;
+};
