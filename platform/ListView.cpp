@@ -84,6 +84,7 @@ int ListView::GetItemCount() const {
 }
 
 int ListView::GetFirstSelected() const {
+  if (!hwnd_) return -1;
   return static_cast<int>(::SendMessageA(hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 

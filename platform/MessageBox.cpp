@@ -1,25 +1,9 @@
-// The program's message boxes: its own name as caption, an icon chosen from the buttons.
+// The program's message boxes and the numbered-insert formatting of their texts.
 #include "platform/MessageBox.h"
 
-#include <shlwapi.h>
-
-#include <vector>
+#include "platform/Program.h"
 
 namespace platform {
-
-std::string ProgramTitle() {
-  std::vector<char> path(MAX_PATH);
-  for (;;) {
-    DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) break;
-    path.resize(path.size() * 2);
-  }
-  std::string name = ::PathFindFileNameA(path.data());
-  size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.resize(dot);
-  return name;
-}
 
 int ShowMessageBox(HWND owner, const std::string& text, UINT type) {
   if ((type & MB_ICONMASK) == 0) {
@@ -27,6 +11,17 @@ int ShowMessageBox(HWND owner, const std::string& text, UINT type) {
     if (buttons == MB_OK || buttons == MB_OKCANCEL) type |= MB_ICONEXCLAMATION;
   }
   return ::MessageBoxA(owner, text.c_str(), ProgramTitle().c_str(), type);
+}
+
+std::string FormatInsert(const std::string& pattern, const std::string& insert) {
+  DWORD_PTR arguments[] = {reinterpret_cast<DWORD_PTR>(insert.c_str())};
+  char* formatted = nullptr;
+  DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_ARGUMENT_ARRAY | FORMAT_MESSAGE_ALLOCATE_BUFFER, pattern.c_str(), 0,
+      0, reinterpret_cast<char*>(&formatted), 0, reinterpret_cast<va_list*>(arguments));
+  std::string text = length != 0 && formatted ? std::string(formatted, length) : pattern;
+  if (formatted) ::LocalFree(formatted);
+  return text;
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The program's message boxes: its own name as caption, an icon chosen from the buttons.
+// The program's message boxes and the numbered-insert formatting of their texts.
 #pragma once
 #include <windows.h>
 #include <string>
@@ -10,7 +10,9 @@ namespace platform {
 // by `owner` (may be null). Returns the button pressed (IDOK, ...), 0 on failure.
 int ShowMessageBox(HWND owner, const std::string& text, UINT type = MB_OK);
 
-// The executable's file name without folder and extension.
-std::string ProgramTitle();
+// The pattern with "%1" replaced by insert, through the system's message formatting: the
+// inserted text is taken as it stands (per-cent signs and line breaks included). The pattern
+// itself when it cannot be formatted.
+std::string FormatInsert(const std::string& pattern, const std::string& insert);
 
 }  // namespace platform

@@ -1,0 +1,305 @@
+// SelectDlg: the paper selection dialog, the program's main window.
+#include "ui/SelectDlg.h"
+
+#include <commctrl.h>
+
+#include <list>
+#include <utility>
+
+#include "app/InstList.h"
+#include "platform/MessageBox.h"
+#include "platform/Program.h"
+#include "platform/ResourceString.h"
+#include "printer/ChannelTypes.h"
+#include "printer/LoadThread.h"
+#include "printer/SlipMemory.h"
+#include "printer/ZQPrinter.h"
+#include "res/resource.h"
+#include "settings/DllRes.h"
+#include "settings/Profile.h"
+#include "settings/Registry.h"
+
+namespace {
+
+constexpr UINT kSelectedAndFocused = LVIS_SELECTED | LVIS_FOCUSED;
+// Records this short hold no name: the printer did not describe the preset.
+constexpr int kShortestListedRecord = 21;
+// Record offsets of the paper feed path code and of the state byte.
+constexpr int kPaperPathOffset = 21;
+constexpr int kStateOffset = 28;
+constexpr int kStateCurrent = 1;
+constexpr int kStateSelectable = 2;
+// The help context of a dialog: the base for resources plus the template number.
+constexpr DWORD kHelpContext = HID_BASE_RESOURCE + IDD_SELECT_DIALOG;
+
+}  // namespace
+
+SelectDlg::SelectDlg(const std::string& printer, const std::string& port, const std::string& model, HWND parent)
+    : platform::Dialog(IDD_SELECT_DIALOG, parent),
+      m_strPrinter(printer),
+      m_strPort(port),
+      m_strModel(model),
+      m_hIcon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {}
+
+SelectDlg::~SelectDlg() = default;
+
+void SelectDlg::DoDataExchange(bool saveAndValidate) {
+  m_btnSave.Attach(GetDlgItem(IDC_BUTTON_SAVE));
+  m_listPresets.Attach(GetDlgItem(IDC_LIST_PRESETS));
+  ExchangeText(IDC_STATIC_MODEL, m_strModel, saveAndValidate);
+  ExchangeText(IDC_STATIC_PORT, m_strPort, saveAndValidate);
+  ExchangeText(IDC_STATIC_PRINTER, m_strPrinter, saveAndValidate);
+}
+
+BOOL SelectDlg::OnInitDialog() {
+  platform::Dialog::OnInitDialog();
+  HWND hwnd = GetSafeHwnd();
+  ::SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+  // One copy per printer: another copy serving it has been brought to the front instead.
+  m_pInstList = std::make_unique<InstList>(m_strPrinter.c_str(), hwnd);
+  if (!m_pInstList->IsRegistered()) {
+    EndDialog(IDCANCEL);
+    return FALSE;
+  }
+
+  m_imageState.CreateFromBitmap(IDB_STATE, 16, 0, RGB(255, 255, 255));
+  m_listPresets.SetImageList(m_imageState.get(), LVSIL_STATE);
+  SetUpColumns();
+  ::SetFocus(m_listPresets.GetSafeHwnd());
+
+  if (!BuildList()) {
+    platform::ShowMessageBox(hwnd, platform::LoadResString(IDS_LOAD_FAILED));
+    EndDialog(IDCANCEL);
+    return FALSE;
+  }
+  return FALSE;  // the focus is on the list already
+}
+
+void SelectDlg::SetUpColumns() {
+  m_listPresets.DeleteAllColumns();
+  int width0 = kDefaultColumnWidth;
+  int width1 = kDefaultColumnWidth;
+  {
+    Registry settings(HKEY_CURRENT_USER, platform::LoadResString(IDS_SETTINGS_KEY).c_str(), true);
+    if (settings.IsOpen()) {
+      // Stored widths are used as they are, 0 included.
+      width0 = static_cast<int>(settings.GetInt("Column0", kDefaultColumnWidth));
+      width1 = static_cast<int>(settings.GetInt("Column1", kDefaultColumnWidth));
+    }
+  }
+  m_listPresets.InsertColumn(0, platform::LoadResString(IDS_COLUMN_NAME), LVCFMT_LEFT, width0);
+  m_listPresets.InsertColumn(1, platform::LoadResString(IDS_COLUMN_PAPER_PATH), LVCFMT_LEFT, width1);
+}
+
+bool SelectDlg::BuildList() {
+  SlipMemoryList presets;
+  {
+    LoadThread loader(m_strPrinter, m_strModel, presets);
+    if (!loader.RunWithProgress(IDS_LOADING, GetSafeHwnd())) return false;
+  }
+
+  Profile profile(m_strModel.c_str());
+  DllRes names(m_strModel.c_str());
+  m_nCurrent = 0;
+  int row = 0;
+  m_listPresets.InsertItem(0, platform::LoadResString(IDS_FIRST_ROW), 0,
+                           platform::StateImageBits(StateChosen) | kSelectedAndFocused,
+                           LVIS_STATEIMAGEMASK | kSelectedAndFocused);
+  while (!presets.empty()) {
+    std::unique_ptr<SlipMemory> preset = std::move(presets.front());
+    presets.pop_front();
+    // A short record gets no row and uses up no row number.
+    if (preset->GetRecord().GetLength() < kShortestListedRecord) continue;
+    AddPresetRow(++row, *preset, profile, names);
+  }
+  return true;
+}
+
+void SelectDlg::AddPresetRow(int row, const SlipMemory& preset, Profile& profile, const DllRes& names) {
+  int number = preset.GetByte(0);
+  std::string label = profile.GetString(("Preset" + std::to_string(number)).c_str(), std::string());
+  label = label.empty() ? std::to_string(number) + " " : label + " ";
+
+  std::string name = preset.GetName();
+  if (name.empty()) {
+    m_listPresets.InsertItem(row, label + platform::LoadResString(IDS_UNDEFINED), number,
+                             platform::StateImageBits(StateUnavailable), LVIS_STATEIMAGEMASK);
+    return;
+  }
+  m_listPresets.InsertItem(row, label + name, number, 0, 0);
+  m_listPresets.SetItemText(row, 1, names.GetPaperPathName(preset.GetWord(kPaperPathOffset)));
+  switch (preset.GetByte(kStateOffset)) {
+    case kStateCurrent:
+      m_listPresets.SetItemState(row, platform::StateImageBits(StateAvailable) | kSelectedAndFocused,
+                                 LVIS_STATEIMAGEMASK | kSelectedAndFocused);
+      UpdateSelection(row);
+      break;
+    case kStateSelectable:
+      SetRowState(row, StateAvailable);
+      break;
+    default:
+      SetRowState(row, StateUnavailable);
+      break;
+  }
+}
+
+bool SelectDlg::UpdateSelection(int row) {
+  if (row < 0) {
+    row = m_listPresets.GetFirstSelected();
+    if (row < 0) return false;
+  }
+  if (GetRowState(row) == StateAvailable) {
+    SetRowState(row, StateChosen);
+    SetRowState(m_nCurrent, StateAvailable);
+    m_nCurrent = row;
+  }
+  if (GetRowState(row) == StateChosen) {
+    m_btnSave.Enable(true);
+    SetSaveButtonStyle(BS_DEFPUSHBUTTON);
+    return true;
+  }
+  SetSaveButtonStyle(BS_PUSHBUTTON);
+  m_btnSave.Enable(false);
+  return false;
+}
+
+UINT SelectDlg::GetRowState(int row) const {
+  return platform::StateImageIndex(m_listPresets.GetItemState(row, LVIS_STATEIMAGEMASK));
+}
+
+void SelectDlg::SetRowState(int row, RowState state) {
+  m_listPresets.SetItemState(row, platform::StateImageBits(state), LVIS_STATEIMAGEMASK);
+}
+
+void SelectDlg::SetSaveButtonStyle(UINT style) {
+  ::SendMessageA(m_btnSave.GetSafeHwnd(), BM_SETSTYLE, style, TRUE);
+}
+
+void SelectDlg::OnOK() {
+  if (::GetFocus() == m_listPresets.GetSafeHwnd() && UpdateSelection(-1)) {
+    ::SendMessageA(GetSafeHwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_btnSave.GetSafeHwnd()), TRUE);
+  }
+}
+
+void SelectDlg::OnCancel() {
+  SaveColumnWidths();
+  platform::Dialog::OnCancel();
+}
+
+void SelectDlg::SaveColumnWidths() {
+  Registry settings(HKEY_CURRENT_USER, platform::LoadResString(IDS_SETTINGS_KEY).c_str(), true);
+  if (!settings.IsOpen()) return;
+  settings.SetInt("Column0", static_cast<DWORD>(m_listPresets.GetColumnWidth(0)));
+  settings.SetInt("Column1", static_cast<DWORD>(m_listPresets.GetColumnWidth(1)));
+}
+
+bool SelectDlg::OnCommand(WORD id, WORD code, HWND control) {
+  if (id == IDC_BUTTON_SAVE && code == BN_CLICKED) {
+    OnSave();
+    return true;
+  }
+  if (id == ID_HELP_BUTTON && code == BN_CLICKED) {
+    OnHelp();
+    return true;
+  }
+  return platform::Dialog::OnCommand(id, code, control);
+}
+
+bool SelectDlg::OnNotify(const NMHDR& header, LRESULT& result) {
+  if (header.idFrom != IDC_LIST_PRESETS) return false;
+  switch (header.code) {
+    case NM_CLICK:
+    case NM_RCLICK:
+    case LVN_KEYDOWN:
+    case LVN_BEGINDRAG:
+    case LVN_BEGINRDRAG:
+      PostUpdateSelection();
+      break;
+    case NM_DBLCLK:
+      // The first click has moved the selection already.
+      if (UpdateSelection(-1)) OnSave();
+      break;
+    default:
+      return false;
+  }
+  result = 0;
+  return true;
+}
+
+void SelectDlg::PostUpdateSelection() { ::PostMessageA(GetSafeHwnd(), WM_UPDATESELECTION, 0, 0); }
+
+bool SelectDlg::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
+  switch (message) {
+    case WM_UPDATESELECTION:
+      // The same number is the dialog manager's DM_GETDEFID; answering 0 ("no default button")
+      // lets Enter outside a push button arrive as IDOK, where OnOK decides what it does.
+      UpdateSelection(-1);
+      result = 0;
+      return true;
+    case WM_PAINT:
+      if (!::IsIconic(GetSafeHwnd())) return false;
+      OnPaintIconic();
+      result = 0;
+      return true;
+    case WM_QUERYDRAGICON:
+      result = reinterpret_cast<LRESULT>(m_hIcon);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SelectDlg::OnPaintIconic() {
+  HWND hwnd = GetSafeHwnd();
+  PAINTSTRUCT paint;
+  HDC dc = ::BeginPaint(hwnd, &paint);
+  ::SendMessageA(hwnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  RECT client;
+  ::GetClientRect(hwnd, &client);
+  int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+  int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+  ::DrawIcon(dc, x, y, m_hIcon);
+  ::EndPaint(hwnd, &paint);
+}
+
+void SelectDlg::OnHelp() {
+  ::WinHelpA(GetSafeHwnd(), platform::ProgramHelpFile().c_str(), HELP_CONTEXT, kHelpContext);
+}
+
+void SelectDlg::OnDestroy() {
+  m_pInstList.reset();
+  ::WinHelpA(GetSafeHwnd(), platform::ProgramHelpFile().c_str(), HELP_QUIT, 0);
+  // The list would destroy its state images with itself; they are ours, destroyed once.
+  m_listPresets.SetImageList(nullptr, LVSIL_STATE);
+  m_imageState.reset();
+  platform::Dialog::OnDestroy();
+}
+
+void SelectDlg::OnSave() {
+  HWND hwnd = GetSafeHwnd();
+  std::string text = platform::FormatInsert(platform::LoadResString(IDS_CONFIRM_TEXT),
+                                            m_listPresets.GetItemText(m_nCurrent, 0));
+  std::string caption = platform::LoadResString(IDS_CONFIRM_CAPTION);
+  if (::MessageBoxA(hwnd, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
+
+  if (!SelectOnPrinter()) platform::ShowMessageBox(hwnd, platform::LoadResString(IDS_SELECT_FAILED));
+  SaveColumnWidths();
+  platform::Dialog::OnOK();
+}
+
+bool SelectDlg::SelectOnPrinter() {
+  SlipMemory preset(static_cast<int>(m_listPresets.GetItemData(m_nCurrent)));
+  ZQPrinter printer(m_strPrinter.c_str(), 1);
+  return SendCommand(preset.SelectCommand(), printer, ChannelData) >= 0;
+}
+
+int SelectDlg::SendCommand(BinaryData command, ZQPrinter& printer, DWORD typeCode) {
+  if (typeCode == ChannelCommand) {
+    WrapCommandFrame(command);
+  } else if (typeCode != ChannelCommandRaw) {
+    WrapRemoteMode(command);
+  }
+  return printer.Send(command, typeCode);
+}

@@ -1,0 +1,93 @@
+// SelectDlg: the paper selection dialog, the program's main window.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/Button.h"
+#include "platform/Dialog.h"
+#include "platform/ImageList.h"
+#include "platform/ListView.h"
+#include "printer/BinaryData.h"
+
+class InstList;
+class Profile;
+class DllRes;
+class SlipMemory;
+class ZQPrinter;
+
+// Lists the printer's presets, lets the user choose one and, after a confirmation, makes it the
+// printer's current preset (Save). The widths of the two columns are kept per user.
+//
+// Each row carries its text in column 0, the paper feed path name in column 1, the preset
+// number as item data (0 for the first row, "0 [通常]") and one of the state images below.
+// Exactly one row, m_nCurrent, shows StateChosen.
+class SelectDlg : public platform::Dialog {
+ public:
+  // Posted to itself after a list event, so that the selection is looked at once the list has
+  // finished handling the event. wParam and lParam are 0.
+  static constexpr UINT WM_UPDATESELECTION = WM_USER;
+
+  enum RowState : UINT {
+    StateUnavailable = 1,  // red prohibition sign: cannot be chosen
+    StateChosen = 2,       // solid green arrow: the chosen row
+    StateAvailable = 3,    // hollow yellow arrow: can be chosen
+  };
+
+  static constexpr int kDefaultColumnWidth = 150;
+
+  SelectDlg(const std::string& printer, const std::string& port, const std::string& model, HWND parent);
+  ~SelectDlg() override;
+
+  // Loads the presets behind the progress dialog and lists them. False when the load failed or
+  // was cancelled: the list then holds only its columns.
+  bool BuildList();
+  // Looks at `row`, or at the selected row when row is negative: an available row becomes the
+  // chosen one. True when that row is the chosen row; Save follows (enabled and default, or
+  // plain and disabled). Without a selected row nothing changes and the answer is false.
+  bool UpdateSelection(int row);
+  // Stores the current widths of both columns in the user settings key.
+  void SaveColumnWidths();
+
+  // Save: asks for confirmation, selects the chosen preset on the printer, stores the widths
+  // and ends the dialog with IDOK, also when the printer could not be reached.
+  void OnSave();
+  // Sends the select command for the chosen row's preset once, on the printer's channel of type
+  // code 1. True when the channel library took the bytes.
+  bool SelectOnPrinter();
+  // Sends a command in the envelope of the channel type: the printer's result, unchanged.
+  static int SendCommand(BinaryData command, ZQPrinter& printer, DWORD typeCode);
+
+ protected:
+  void DoDataExchange(bool saveAndValidate) override;
+  BOOL OnInitDialog() override;
+  bool OnCommand(WORD id, WORD code, HWND control) override;
+  bool OnNotify(const NMHDR& header, LRESULT& result) override;
+  bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  // Enter: on the chosen row of the list, moves the focus to Save; never ends the dialog.
+  void OnOK() override;
+  // Cancel or Escape: stores the widths, then ends the dialog.
+  void OnCancel() override;
+  void OnDestroy() override;
+
+ private:
+  void SetUpColumns();
+  void AddPresetRow(int row, const SlipMemory& preset, Profile& profile, const DllRes& names);
+  UINT GetRowState(int row) const;
+  void SetRowState(int row, RowState state);
+  void SetSaveButtonStyle(UINT style);
+  void PostUpdateSelection();
+  void OnPaintIconic();
+  void OnHelp();
+
+  std::string m_strPrinter;
+  std::string m_strPort;
+  std::string m_strModel;
+  std::unique_ptr<InstList> m_pInstList;
+  int m_nCurrent = 0;
+  platform::ImageList m_imageState;
+  platform::Button m_btnSave;
+  platform::ListView m_listPresets;
+  HICON m_hIcon = nullptr;
+};
