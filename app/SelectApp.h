@@ -1,0 +1,29 @@
+// The application object: start-up, command line and the model's profile check.
+#pragma once
+#include <string>
+
+class SelectApp {
+ public:
+  SelectApp() = default;
+  SelectApp(const SelectApp&) = delete;
+  SelectApp& operator=(const SelectApp&) = delete;
+
+  // Runs start-up to its end: every refusal is silent. Always false: the program then ends
+  // without a message loop of its own.
+  bool InitInstance();
+
+  // Parses one line of options into the three fields. True when every option was understood
+  // and every response file was read and deleted.
+  bool ParseArguments(const std::string& text);
+
+  // True when the model's profile exists, keeps presets and offers paper selection.
+  bool CheckProfile();
+
+  // The launch stage: the printer's channel check, then the paper selection dialog.
+  void Launch();
+  bool CheckChannel();
+
+  std::string m_strPrinter;
+  std::string m_strPort;
+  std::string m_strModel;
+};

@@ -1,0 +1,47 @@
+// A buffered text file opened for reading: lines of any length, CR LF read as LF.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Handle.h"
+
+namespace platform {
+
+class TextFile {
+ public:
+  enum class Read { Line, End, Error };
+
+  TextFile() = default;
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Opens an existing file for reading; others may read it too but not write it while it is
+  // open. Returns 0 or the Win32 error of the failure.
+  DWORD Open(const char* path);
+  bool IsOpen() const { return static_cast<bool>(file_); }
+  void Close();
+
+  // The next line without its line end. End: no bytes were left. Error: the file could not be
+  // read (the error stays until the next Seek).
+  Read ReadLine(std::string& line);
+
+  // The offset of the next byte ReadLine will look at.
+  bool Tell(LONGLONG& position) const;
+  // Moves to an offset taken with Tell; false when the file cannot be repositioned.
+  bool Seek(LONGLONG position);
+
+ private:
+  // Refills the buffer; false at the end of the file or on an error (failed_ then set).
+  bool Fill();
+
+  Handle file_;
+  std::vector<char> buffer_;
+  size_t next_ = 0;
+  size_t end_ = 0;
+  LONGLONG bufferOffset_ = 0;  // file offset of buffer_[0]
+  bool failed_ = false;
+};
+
+}  // namespace platform

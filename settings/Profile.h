@@ -1,0 +1,36 @@
+// A model's profile: its section of the profile file named in the profile store, read on demand.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "platform/TextFile.h"
+
+class Profile {
+ public:
+  // The registry key that maps model names to profile files.
+  static constexpr const char* kStoreKey = "SOFTWARE\\MORAV\\ZQPrinter\\Profile";
+
+  // Finds the model's section; the file then stays open, shared for reading only, until the
+  // object ends. Failures are silent: the profile is then not open.
+  explicit Profile(const char* model);
+
+  Profile(const Profile&) = delete;
+  Profile& operator=(const Profile&) = delete;
+
+  bool IsOpen() const { return m_bOpen; }
+
+  // Each lookup reads the section again from its first line; the first entry with the key (in
+  // any case) wins. The default answers when the profile is not open, the key is absent or
+  // empty, or no number can be read. A read error closes the profile for good.
+  long GetNumber(const char* key, long def);
+  std::string GetString(const char* key, const std::string& def);
+
+ private:
+  // The key's value; false when it is absent or the profile is (or just became) not open.
+  bool FindValue(const char* key, std::string& value);
+
+  bool m_bOpen = false;
+  platform::TextFile m_file;
+  LONGLONG m_lSectionStart = 0;
+};

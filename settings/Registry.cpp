@@ -1,0 +1,42 @@
+// One registry key with typed reads that fall back to the caller's default.
+#include "settings/Registry.h"
+
+namespace {
+// A text value is readable when it holds at most 255 characters and its terminating NUL.
+constexpr DWORD kStringBufferSize = 256;
+}
+
+Registry::Registry(HKEY root, const char* subKey, bool create, REGSAM access) {
+  if (access == 0) access = create ? KEY_ALL_ACCESS : KEY_READ;
+  LONG result = create ? m_key.Create(root, subKey, access) : m_key.Open(root, subKey, access);
+  m_bOpen = result == ERROR_SUCCESS;
+  m_access = access;
+}
+
+std::string Registry::GetString(const char* name, const std::string& def) const {
+  if (!m_bOpen) return def;
+  char buffer[kStringBufferSize];
+  DWORD size = sizeof buffer;
+  if (m_key.QueryValue(name, buffer, size) != ERROR_SUCCESS || size > sizeof buffer) return def;
+  std::string text(buffer, size);
+  size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+  return text;
+}
+
+DWORD Registry::GetInt(const char* name, DWORD def) const {
+  if (!m_bOpen) return def;
+  // A separate buffer: a failed or short read must never mix its bytes into the default.
+  BYTE bytes[4] = {};
+  DWORD size = sizeof bytes;
+  if (m_key.QueryValue(name, bytes, size) != ERROR_SUCCESS || size != sizeof bytes) return def;
+  return static_cast<DWORD>(bytes[0]) | static_cast<DWORD>(bytes[1]) << 8 | static_cast<DWORD>(bytes[2]) << 16 |
+         static_cast<DWORD>(bytes[3]) << 24;
+}
+
+bool Registry::SetInt(const char* name, DWORD value) {
+  if (!m_bOpen) return false;
+  BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+                   static_cast<BYTE>(value >> 24)};
+  return m_key.SetValue(name, REG_DWORD, bytes, sizeof bytes) == ERROR_SUCCESS;
+}

@@ -1,0 +1,33 @@
+// One registry key with typed reads that fall back to the caller's default.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "platform/RegKey.h"
+
+class Registry {
+ public:
+  // access 0 means KEY_ALL_ACCESS when creating and KEY_READ when only opening. Failures are
+  // silent: the object is then not open, reads give their defaults and writes fail.
+  Registry(HKEY root, const char* subKey, bool create, REGSAM access = 0);
+
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+
+  bool IsOpen() const { return m_bOpen; }
+
+  // The value's bytes up to the first NUL, whatever its type; the default when the key is not
+  // open or the value is missing, unreadable or 256 bytes long or longer.
+  std::string GetString(const char* name, const std::string& def) const;
+  // The value's four bytes as a little-endian number; the default when the key is not open or
+  // the value is missing, unreadable or not exactly four bytes long.
+  DWORD GetInt(const char* name, DWORD def) const;
+  // Writes a REG_DWORD; false when the key is not open or the write failed.
+  bool SetInt(const char* name, DWORD value);
+
+ private:
+  platform::RegKey m_key;
+  bool m_bOpen = false;
+  REGSAM m_access = 0;
+};
