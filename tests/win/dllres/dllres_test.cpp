@@ -1,0 +1,160 @@
+// DllRes with driver libraries of our own: names by paper feed path code, long names, libraries
+// that are missing or not named, and a library whose code must never run.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/Handle.h"
+#include "platform/Library.h"
+#include "platform/Mbcs.h"
+#include "settings/DllRes.h"
+#include "settings/Profile.h"
+
+namespace {
+
+std::string ProgramFolder() {
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder = path;
+  return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+std::string TempFolder() {
+  char path[MAX_PATH] = "";
+  GetTempPathA(MAX_PATH, path);
+  return path;
+}
+
+// A model in the profile store for the life of the object: a profile file with the model's
+// section, and the store's value that points at it. Names carry the process id, so runs that
+// overlap do not meet.
+class TestModel {
+ public:
+  TestModel(const std::string& tag, const std::string& entries)
+      : name_("TrellumDllResTest-" + std::to_string(GetCurrentProcessId()) + "-" + tag),
+        file_(TempFolder() + name_ + ".ini") {
+    std::ofstream(file_, std::ios::binary) << "[" << name_ << "]\r\n" << entries;
+    RegSetKeyValueA(HKEY_LOCAL_MACHINE, Profile::kStoreKey, name_.c_str(), REG_SZ, file_.c_str(),
+                    static_cast<DWORD>(file_.size() + 1));
+  }
+  ~TestModel() {
+    RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, Profile::kStoreKey, name_.c_str());
+    DeleteFileA(file_.c_str());
+  }
+  TestModel(const TestModel&) = delete;
+  TestModel& operator=(const TestModel&) = delete;
+
+  const char* name() const { return name_.c_str(); }
+
+ private:
+  std::string name_;
+  std::string file_;
+};
+
+// The string ids of TestDriver.rc, mapped from paper feed path codes as a driver's profile does.
+const char kPaperPaths[] =
+    "PaperPath00AB=201\r\n"
+    "PaperPath0005=202\r\n"
+    "PaperPathFFFFFFFF=203\r\n"
+    "PaperPath0010=0xCA\r\n"       // 202, written in hexadecimal
+    "PaperPath0011=204\r\n"
+    "PaperPath0013=999\r\n"        // no string with this id
+    "PaperPath0014=65737\r\n"      // 0x10000 + 201: not a string id at all
+    "PaperPath0020=300\r\n"
+    "PaperPath0021=301\r\n";
+
+std::string DriverEntry(const std::string& library) { return "PrnDll=\"" + library + "\"\r\n"; }
+
+std::string Repeat(const std::string& unit, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += unit;
+  return text;
+}
+
+class DllResTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    model_ = new TestModel("full", DriverEntry(ProgramFolder() + "TrellumTestDriver.dll") + kPaperPaths);
+  }
+  static void TearDownTestSuite() {
+    delete model_;
+    model_ = nullptr;
+  }
+  static TestModel* model_;
+};
+
+TestModel* DllResTest::model_ = nullptr;
+
+TEST_F(DllResTest, NamesByPaperFeedPathCode) {
+  struct Case {
+    int code;
+    const char* name;
+  };
+  const Case cases[] = {
+      {0xAB, "前トラクタ"},  // key PaperPath00AB
+      {5, "後トラクタ"},     // key PaperPath0005
+      {-1, "カット紙"},      // key PaperPathFFFFFFFF
+      {0x10, "後トラクタ"},  // id in hexadecimal
+      {0x11, "ソフト表紙"},  // trail bytes 0x5C arrive intact
+      {0x12, ""},            // no key: id 0, which the library does not hold
+      {0x13, ""},            // an id the library does not hold
+      {0x14, ""},            // not a 16-bit id: no other string answers for it
+      {0xAB0, ""},           // PaperPath0AB0, not PaperPath00AB
+  };
+  DllRes res(model_->name());
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.name, res.GetPaperPathName(c.code)) << "code " << c.code;
+  }
+}
+
+TEST_F(DllResTest, LongNamesAreCutTo1023Bytes) {
+  DllRes res(model_->name());
+  std::string ascii = res.GetPaperPathName(0x20);
+  EXPECT_EQ(Repeat("0123456789", 110).substr(0, 1023), ascii);
+
+  // A double-byte character that would straddle the limit is left out, not cut in two.
+  std::string full = "x" + Repeat("あいうえお", 110);
+  std::string kana = res.GetPaperPathName(0x21);
+  EXPECT_GE(kana.size(), 1022u);
+  EXPECT_LE(kana.size(), 1023u);
+  EXPECT_EQ(full.substr(0, kana.size()), kana);
+  EXPECT_EQ(kana.size(), mbcs::WholeCharPrefix(kana, 1023));
+}
+
+TEST(DllRes, BareLibraryNameIsFoundBesideTheProgram) {
+  TestModel model("bare", DriverEntry("TrellumTestDriver.dll") + kPaperPaths);
+  EXPECT_EQ("前トラクタ", DllRes(model.name()).GetPaperPathName(0xAB));
+}
+
+TEST(DllRes, WithoutALibraryEveryNameIsEmpty) {
+  TestModel absent("absent", DriverEntry(ProgramFolder() + "NoSuchDriver.dll") + kPaperPaths);
+  TestModel empty("empty", DriverEntry("") + kPaperPaths);
+  TestModel noEntry("noentry", kPaperPaths);
+  const std::string unregistered = "TrellumDllResTest-" + std::to_string(GetCurrentProcessId()) + "-none";
+  for (const char* model : {absent.name(), empty.name(), noEntry.name(), unregistered.c_str()}) {
+    DllRes res(model);
+    for (int code : {0xAB, 5, -1, 0x12}) {
+      EXPECT_EQ("", res.GetPaperPathName(code)) << model << " code " << code;
+    }
+  }
+}
+
+TEST(DllRes, NoCodeOfTheDriverLibraryRuns) {
+  const std::string trace = "TrellumCodeDriverRan-" + std::to_string(GetCurrentProcessId());
+  const std::string library = ProgramFolder() + "TrellumCodeDriver.dll";
+  TestModel model("code", DriverEntry(library) + kPaperPaths);
+  {
+    DllRes res(model.name());
+    EXPECT_EQ("前トラクタ", res.GetPaperPathName(0xAB));
+    EXPECT_FALSE(platform::Handle(OpenEventA(SYNCHRONIZE, FALSE, trace.c_str())));
+  }
+  // The trace works: an ordinary load does run the library's entry point.
+  std::unique_ptr<HINSTANCE__, decltype(&FreeLibrary)> loaded(LoadLibraryA(library.c_str()), &FreeLibrary);
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(platform::Handle(OpenEventA(SYNCHRONIZE, FALSE, trace.c_str())));
+}
+
+}  // namespace
