@@ -1,6 +1,8 @@
 // Base of the program's modal dialogs: one dialog procedure dispatching to virtual handlers.
 #include "platform/Dialog.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 namespace platform {
@@ -41,6 +43,9 @@ Dialog::~Dialog() = default;
 INT_PTR Dialog::DoModal() {
   std::vector<DWORD> dialogTemplate = LoadHiddenTemplate(templateId_);
   if (dialogTemplate.empty()) return -1;
+  // Templates may hold common controls (list view, progress bar): their classes must exist.
+  INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&controls);
   ending_ = false;
   return ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr),
                                    reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), parent_,

@@ -25,7 +25,7 @@ bool BackThread::RunWithProgress(UINT textId, HWND parent) {
 
   // Started before the dialog: a worker that cannot start leaves nothing to wait for, and the
   // dialog is never shown.
-  if (m_thread.Start([this] { return RunWorker(); }) != 0) {
+  if (StartThread() != 0) {
     m_startLock.Unlock();
     return false;
   }
@@ -47,6 +47,10 @@ bool BackThread::InitInstance() {
 }
 
 DWORD BackThread::ExitInstance() { return 0; }
+
+DWORD BackThread::StartThread() {
+  return m_thread.Start([this] { return RunWorker(); });
+}
 
 bool BackThread::PassStartGate() {
   if (!m_bGateHeld) {

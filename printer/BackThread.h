@@ -34,6 +34,9 @@ class BackThread {
   // The worker's exit code; never STILL_ACTIVE.
   virtual DWORD ExitInstance();
 
+  // Starts the worker thread on RunWorker: 0, or the system's error when it refuses.
+  virtual DWORD StartThread();
+
   // Waits until the dialog is up. False when the run was given up because the dialog could
   // not be shown: the job then returns at once without reporting.
   bool PassStartGate();

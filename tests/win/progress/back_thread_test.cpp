@@ -1,0 +1,196 @@
+// BackThread around a scripted job: the run's result, the start gate, reports after the end,
+// and the runs that cannot start.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+
+#include "DialogWatch.h"
+#include "printer/BackThread.h"
+#include "res/resource.h"
+
+namespace {
+
+// A job whose body the test gives; it exposes the reporting operations to that body.
+class ScriptJob : public BackThread {
+ public:
+  using Body = std::function<void(ScriptJob&)>;
+  explicit ScriptJob(Body body) : body_(std::move(body)) {}
+
+  using BackThread::CheckContinue;
+  using BackThread::EndProgress;
+  using BackThread::SetProgressRange;
+  using BackThread::StepProgress;
+  DialogWatch Dialog() const { return DialogWatch(m_pProgressDlg->GetReportWindow()); }
+  platform::Mutex& Gate() { return m_startLock; }
+
+  bool passedGate = false;
+  bool ran = false;
+  DWORD failStart = 0;  // the system's error that StartThread pretends
+
+ protected:
+  bool InitInstance() override {
+    passedGate = PassStartGate();
+    if (!passedGate) return false;
+    ran = true;
+    body_(*this);
+    return false;
+  }
+  DWORD StartThread() override { return failStart ? failStart : BackThread::StartThread(); }
+
+ private:
+  Body body_;
+};
+
+TEST(BackThread, RunWithProgressIsTrueOnlyWhenTheJobEndsWithSuccess) {
+  ScriptJob ok([](ScriptJob& job) {
+    job.SetProgressRange(2);
+    job.StepProgress(true);
+    job.StepProgress(true);
+    job.EndProgress(true);
+  });
+  EXPECT_TRUE(ok.RunWithProgress(IDS_LOADING, nullptr));
+
+  ScriptJob failed([](ScriptJob& job) {
+    job.SetProgressRange(2);
+    job.StepProgress(true);
+    job.EndProgress(false);
+  });
+  EXPECT_FALSE(failed.RunWithProgress(IDS_LOADING, nullptr));
+}
+
+TEST(BackThread, CancelStopsTheJobAtItsNextStepOrQuery) {
+  bool beforeCancel = false, query = true, queryAgain = true, step = true;
+  ScriptJob job([&](ScriptJob& job) {
+    job.SetProgressRange(3);
+    beforeCancel = job.StepProgress(true);
+    job.Dialog().ClickCancel();
+    // Without endOnCancel the answer says stop but the dialog stays open.
+    query = job.CheckContinue(false);
+    queryAgain = job.CheckContinue(false);
+    step = job.StepProgress(true);  // posts the closing code 3
+  });
+  EXPECT_FALSE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_TRUE(beforeCancel);
+  EXPECT_FALSE(query);
+  EXPECT_FALSE(queryAgain);
+  EXPECT_FALSE(step);
+}
+
+TEST(BackThread, AStopAnswerWithoutEndOnCancelLeavesTheClosingToTheJob) {
+  bool open = false;
+  ScriptJob job([&](ScriptJob& job) {
+    job.Dialog().ClickCancel();
+    job.StepProgress(false);
+    job.CheckContinue(false);
+    open = job.Dialog().IsOpen();
+    job.EndProgress(true);  // the job decides: success after all
+  });
+  EXPECT_TRUE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_TRUE(open);
+}
+
+TEST(BackThread, ReportsAfterTheDialogHasClosedStopTheJob) {
+  bool step = true, query = true;
+  ScriptJob job([&](ScriptJob& job) {
+    job.EndProgress(true);
+    WaitFor([&] { return !job.Dialog().IsOpen(); });
+    step = job.StepProgress(true);
+    query = job.CheckContinue(true);
+    job.EndProgress(false);  // lost without harm
+  });
+  EXPECT_TRUE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_FALSE(step);
+  EXPECT_FALSE(query);
+}
+
+TEST(BackThread, AJobCutShortByAnExceptionStillClosesTheDialog) {
+  ScriptJob job([](ScriptJob& job) {
+    job.SetProgressRange(2);
+    job.StepProgress(true);
+    throw std::bad_alloc();
+  });
+  EXPECT_FALSE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_TRUE(job.ran);
+}
+
+TEST(BackThread, ReleasesTheStartGateOnlyOnceTheDialogIsUp) {
+  bool visible = false;
+  ScriptJob job([&](ScriptJob& job) {
+    visible = job.Dialog().IsOpen() && WaitFor([&] { return job.Dialog().IsVisible(); });
+    job.EndProgress(true);
+  });
+  EXPECT_TRUE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_TRUE(visible);
+}
+
+// Counts the dialog windows created on the test's thread while it is installed.
+class DialogCreationCounter {
+ public:
+  DialogCreationCounter() {
+    count_ = 0;
+    hook_ = ::SetWindowsHookExA(WH_CBT, &Hook, nullptr, ::GetCurrentThreadId());
+  }
+  ~DialogCreationCounter() { ::UnhookWindowsHookEx(hook_); }
+  int count() const { return count_; }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+      const CBT_CREATEWNDA* create = reinterpret_cast<const CBT_CREATEWNDA*>(lParam);
+      if (create->lpcs->lpszClass == MAKEINTRESOURCEA(32770)) ++count_;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static int count_;
+  HHOOK hook_;
+};
+int DialogCreationCounter::count_ = 0;
+
+TEST(BackThread, AWorkerThatCannotStartShowsNoDialogAndFreesTheGate) {
+  ScriptJob job([](ScriptJob& job) { job.EndProgress(true); });
+  job.failStart = ERROR_NOT_ENOUGH_MEMORY;
+  DialogCreationCounter dialogs;
+  EXPECT_FALSE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_EQ(0, dialogs.count());
+  EXPECT_FALSE(job.ran);
+
+  // The gate is free again: another thread takes it at once.
+  bool taken = false;
+  platform::Thread other;
+  other.Start([&]() -> DWORD {
+    taken = job.Gate().Lock(0);
+    if (taken) job.Gate().Unlock();
+    return 0;
+  });
+  other.Wait();
+  EXPECT_TRUE(taken);
+}
+
+TEST(BackThread, ADialogThatCannotBeShownLetsTheJobGiveUp) {
+  ScriptJob job([](ScriptJob& job) { job.EndProgress(true); });
+  // A parent that is no window: the dialog cannot be created.
+  HWND notAWindow = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFF0));
+  ASSERT_FALSE(::IsWindow(notAWindow));
+  EXPECT_FALSE(job.RunWithProgress(IDS_LOADING, notAWindow));
+  EXPECT_FALSE(job.passedGate);
+  EXPECT_FALSE(job.ran);
+}
+
+struct NumberCase {
+  UINT id;
+  int value;
+};
+
+class ResourceNumber : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(ResourceNumber, ReadsTheDecimalNumberAtTheStartOrZero) {
+  EXPECT_EQ(GetParam().value, BackThread::GetResourceNumber(GetParam().id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, ResourceNumber,
+                         ::testing::Values(NumberCase{IDS_RECEIVE_TIMEOUT, 5000}, NumberCase{IDS_RECEIVE_ATTEMPTS, 12},
+                                           NumberCase{IDS_FIRST_ROW, 0},  // "0 [通常]"
+                                           NumberCase{IDS_LOADING, 0}, NumberCase{4242, 0}));
+
+}  // namespace
