@@ -1,5 +1,5 @@
-// ChannelLibrary: argument checks, the handle table and the channel list's size negotiation.
-#include "zqapi/ChannelLibrary.h"
+// StandInLibrary: argument checks, the handle table and the channel list's size negotiation.
+#include "zqapi/StandInLibrary.h"
 
 #include <climits>
 #include <cstring>
@@ -15,21 +15,21 @@ constexpr std::size_t kRecordSize = 8;
 
 }  // namespace
 
-ChannelLibrary& ChannelLibrary::Instance() {
+StandInLibrary& StandInLibrary::Instance() {
   // Never destroyed: its destructor would run while the process detaches the library, under the
   // loader lock, where socket calls must not be made. The process's end frees what is left.
-  static ChannelLibrary* library = new ChannelLibrary();
+  static StandInLibrary* library = new StandInLibrary();
   return *library;
 }
 
-int ChannelLibrary::Initialize() {
+int StandInLibrary::Initialize() {
   if (!Socket::StartUp()) return ZQ_CONNECTION_FAILED;
   std::lock_guard<std::mutex> lock(mutex_);
   ++initCount_;
   return ZQ_OK;
 }
 
-int ChannelLibrary::Release() {
+int StandInLibrary::Release() {
   std::map<int, std::shared_ptr<Channel>> closing;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -39,22 +39,22 @@ int ChannelLibrary::Release() {
   return ZQ_OK;  // the connections close as the last references go
 }
 
-bool ChannelLibrary::IsInitialized() {
+bool StandInLibrary::IsInitialized() {
   std::lock_guard<std::mutex> lock(mutex_);
   return initCount_ > 0;
 }
 
-int ChannelLibrary::PortOf(const char* printer) {
+int StandInLibrary::PortOf(const char* printer) {
   return PrinterMap::Load(PrinterMap::FilePath()).PortOf(printer);
 }
 
-std::shared_ptr<Channel> ChannelLibrary::Find(int handle) {
+std::shared_ptr<Channel> StandInLibrary::Find(int handle) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = channels_.find(handle);
   return it == channels_.end() ? nullptr : it->second;
 }
 
-int ChannelLibrary::AddChannel(std::shared_ptr<Channel> channel) {
+int StandInLibrary::AddChannel(std::shared_ptr<Channel> channel) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (initCount_ == 0) return ZQ_NOT_INITIALIZED;  // released while the open ran
   do {
@@ -64,7 +64,7 @@ int ChannelLibrary::AddChannel(std::shared_ptr<Channel> channel) {
   return lastHandle_;
 }
 
-int ChannelLibrary::GetAvailableChannel(int nameKind, const char* printer, void* records, int* size) {
+int StandInLibrary::GetAvailableChannel(int nameKind, const char* printer, void* records, int* size) {
   if (!IsInitialized()) return ZQ_NOT_INITIALIZED;
   if (nameKind != kNameKindPrinterName || !printer || !size || *size < 0 || (!records && *size > 0))
     return ZQ_INVALID_ARGUMENT;
@@ -86,7 +86,7 @@ int ChannelLibrary::GetAvailableChannel(int nameKind, const char* printer, void*
   return needed / static_cast<int>(kRecordSize);
 }
 
-int ChannelLibrary::OpenChannel(int nameKind, const char* printer, unsigned long typeCode) {
+int StandInLibrary::OpenChannel(int nameKind, const char* printer, unsigned long typeCode) {
   if (!IsInitialized()) return ZQ_NOT_INITIALIZED;
   if (nameKind != kNameKindPrinterName || !printer) return ZQ_INVALID_ARGUMENT;
   int port = PortOf(printer);
@@ -97,7 +97,7 @@ int ChannelLibrary::OpenChannel(int nameKind, const char* printer, unsigned long
   return AddChannel(std::move(channel));
 }
 
-int ChannelLibrary::CloseChannel(int handle) {
+int StandInLibrary::CloseChannel(int handle) {
   std::shared_ptr<Channel> closing;
   std::lock_guard<std::mutex> lock(mutex_);
   if (initCount_ == 0) return ZQ_NOT_INITIALIZED;
@@ -108,7 +108,7 @@ int ChannelLibrary::CloseChannel(int handle) {
   return ZQ_OK;
 }
 
-int ChannelLibrary::Send(int handle, const void* data, int length) {
+int StandInLibrary::Send(int handle, const void* data, int length) {
   if (!IsInitialized()) return ZQ_NOT_INITIALIZED;
   if (length < 0 || (!data && length > 0)) return ZQ_INVALID_ARGUMENT;
   auto channel = Find(handle);
@@ -117,7 +117,7 @@ int ChannelLibrary::Send(int handle, const void* data, int length) {
   return channel->Send(data, length);
 }
 
-int ChannelLibrary::Receive(int handle, void* buffer, int* size, int timeout) {
+int StandInLibrary::Receive(int handle, void* buffer, int* size, int timeout) {
   if (!IsInitialized()) return ZQ_NOT_INITIALIZED;
   if (!size || *size < 0 || (!buffer && *size > 0)) return ZQ_INVALID_ARGUMENT;
   auto channel = Find(handle);

@@ -1,4 +1,4 @@
-// ChannelLibrary: the state behind the seven exported functions of our ZQAPI.dll.
+// StandInLibrary: the state behind the seven exported functions of our stand-in ZQAPI.dll.
 #pragma once
 #include <map>
 #include <memory>
@@ -10,9 +10,9 @@
 // One per process (a library's state lives as long as the library is loaded). The handle table
 // is guarded by a mutex; a call on a channel holds only that channel's lock while it waits, so
 // closing a channel from another thread never pulls the connection from under a waiting call.
-class ChannelLibrary {
+class StandInLibrary {
  public:
-  static ChannelLibrary& Instance();
+  static StandInLibrary& Instance();
 
   // Counted: the channels still open are closed when the last initialisation is released.
   int Initialize();

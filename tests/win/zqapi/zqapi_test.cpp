@@ -7,7 +7,9 @@
 #include <fstream>
 #include <thread>
 
+#include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
+#include "printer/ZQPrinter.h"
 #include "tests/win/common/EmulatorProcess.h"
 #include "zqapi/Socket.h"
 #include "zqapi/WireFrame.h"
@@ -15,9 +17,9 @@
 
 namespace {
 
-constexpr unsigned long kRaw = 0x10010003;
-constexpr unsigned long kFramed = 0x10000003;
-constexpr unsigned long kData = 1;
+constexpr unsigned long kRaw = ChannelCommandRaw;
+constexpr unsigned long kFramed = ChannelCommand;
+constexpr unsigned long kData = ChannelData;
 
 // The name has single-byte letters (compared without case) and double-byte characters; preset 0's
 // name has the trail byte 5C (ソ), preset 3's a quote and a semicolon.
@@ -50,16 +52,15 @@ bool Take(HMODULE module, const char* name, Fn& fn) {
   return fn != nullptr;
 }
 
-// Loaded once and kept for the whole test program.
+// Our DLL beside the test program, loaded once and kept for the whole test program.
 const Library* LoadOurLibrary() {
   static Library library;
   static bool loaded = [] {
-    char self[MAX_PATH], full[MAX_PATH];
+    char self[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, self, sizeof self);
     std::string path(self, n);
-    path = path.substr(0, path.find_last_of('\\') + 1) + ZQAPI_DLL_FROM_TEST;
-    if (!GetFullPathNameA(path.c_str(), sizeof full, full, nullptr)) return false;
-    HMODULE m = LoadLibraryExA(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    path = path.substr(0, path.find_last_of('\\') + 1) + "ZQAPI.dll";
+    HMODULE m = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     return m && Take(m, "ZQInitialize", library.Initialize) && Take(m, "ZQRelease", library.Release) &&
            Take(m, "ZQGetAvailableChannel", library.GetAvailableChannel) &&
            Take(m, "ZQOpenChannel", library.OpenChannel) && Take(m, "ZQCloseChannel", library.CloseChannel) &&
@@ -130,6 +131,28 @@ class ZqapiTest : public ::testing::Test {
   const Library* zq = nullptr;
   EmulatorProcess emulator;
 };
+
+TEST_F(ZqapiTest, ThePrinterClassReadsTheRecordTheEmulatorHolds) {
+  Start();
+  // On a thread of its own, as the preset loader runs: the thread's end releases the library.
+  int status = 0, received = 0;
+  std::string record;
+  std::thread([&] {
+    ZQPrinter printer(kPrinter, 1);
+    status = printer.QueryChannel(ChannelCommandRaw);
+    if (printer.Send(SlipMemory(3).RequestCommand(), ChannelCommandRaw) != ZQ_OK) return;
+    BinaryData reply;
+    received = printer.Receive(reply, 5000, ChannelCommandRaw);
+    StripLineHeader(reply);
+    SlipMemory preset(3);
+    preset.SetReply(reply);
+    record = Bytes(preset.GetRecord());
+  }).join();
+  EXPECT_EQ(1, status & 1);
+  EXPECT_GT(received, 0);
+  const char expected[] = "\x03Slip \"A\" ;\0\0\0\0\0\0\0\0\0\0\x02\x03\0\0\0\0\0\x01";
+  EXPECT_EQ(std::string(expected, 29), record);
+}
 
 TEST_F(ZqapiTest, ChannelListNegotiatesItsSize) {
   Start();
