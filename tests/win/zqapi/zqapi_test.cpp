@@ -400,6 +400,27 @@ TEST_F(ZqapiTest, TheLastReleaseClosesEveryChannel) {
   EXPECT_EQ(ZQ_INVALID_HANDLE, Request(handle, kRaw, 3));
 }
 
+TEST_F(ZqapiTest, ThreadsWorkOnTheirOwnChannelsAtOnce) {
+  Start();
+  auto work = [&](int number, int& good) {
+    zq->Initialize();
+    int handle = Open(kRaw);
+    for (int i = 0; i < 20; ++i) {
+      std::string reply;
+      if (Request(handle, kRaw, number) == ZQ_OK && Fetch(handle, reply) > 0 && Parse(reply, kRaw).GetByte(0) == number)
+        ++good;
+    }
+    zq->CloseChannel(handle);
+    zq->Release();
+  };
+  int good0 = 0, good3 = 0;
+  std::thread first(work, 0, std::ref(good0)), second(work, 3, std::ref(good3));
+  first.join();
+  second.join();
+  EXPECT_EQ(20, good0);
+  EXPECT_EQ(20, good3);
+}
+
 TEST_F(ZqapiTest, StoppedPrinterFailsAtOnce) {
   Start();
   int handle = Open(kRaw);
