@@ -1,5 +1,4 @@
-// The profile file format: line kinds, entries, continuation lines, number and text values,
-// and the section search and key lookup over any source of lines.
+// The profile file format, and the section and key search over any source of lines.
 #pragma once
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,4 @@
-// The profile file format: line kinds, entries, continuation, number and text values, and the
-// section and key search over a source of lines.
+// The profile file format, and the section and key search over a source of lines in memory.
 #include <gtest/gtest.h>
 
 #include <vector>

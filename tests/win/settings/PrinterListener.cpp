@@ -1,4 +1,6 @@
 // Test help: a local port standing for a printer that offers no channel; counts connections.
+#include <winsock2.h>
+
 #include "PrinterListener.h"
 
 PrinterListener::PrinterListener() {

@@ -1,7 +1,7 @@
-// Test help: a local port that the channel library stand-in is told serves one printer; it
-// counts the connections made to it and closes each at once, so the printer offers no channel.
+// Test help: a local port standing for a printer that offers no channel; counts connections.
+// The channel library stand-in is told that it serves the printer; each connection is closed at
+// once, so the printer offers no channel.
 #pragma once
-#include <winsock2.h>
 #include <windows.h>
 
 #include <atomic>
@@ -24,7 +24,7 @@ class PrinterListener {
   void AcceptLoop();
   bool AcceptPending(DWORD waitMs);
 
-  SOCKET socket_ = INVALID_SOCKET;
+  UINT_PTR socket_ = ~UINT_PTR(0);  // a SOCKET; winsock2.h, which must precede windows.h, stays in the .cpp
   int port_ = 0;
   std::atomic<int> connections_{0};
   std::atomic<bool> stop_{false};

@@ -1,4 +1,4 @@
-// Test help: runs a program and notes every window it creates or shows while it runs.
+// Test help: runs a program and notes every window it creates and any visible one it has.
 #pragma once
 #include <windows.h>
 

@@ -1,5 +1,6 @@
-// Test program entry: GoogleTest, or with --show-window the child that shows a window until it
-// is closed (at most 10 s), which proves that the start-up test's window watch sees windows.
+// Test program entry: GoogleTest, or with --show-window a child that shows a window.
+// The child keeps its window until it is closed (at most 10 s): the start-up test uses it to show
+// that its window watch sees windows at all.
 #include <windows.h>
 #include <gtest/gtest.h>
 
