@@ -37,13 +37,12 @@ const ChannelLibrary& ChannelLibrary::Get() {
 ChannelLibrary::ChannelLibrary() {
   HMODULE module = LoadFromTrustedFolders();
   if (!module) return;
-  const bool complete = Find(module, "ZQInitialize", initialize_) & Find(module, "ZQRelease", release_) &
-                        Find(module, "ZQGetAvailableChannel", getAvailableChannel_) &
-                        Find(module, "ZQOpenChannel", openChannel_) & Find(module, "ZQCloseChannel", closeChannel_) &
-                        Find(module, "ZQSend", send_) & Find(module, "ZQReceive", receive_);
   // A library without all seven functions is not the maker's library; it is never called, and
   // stays loaded like any other library that was loaded once.
-  loaded_ = complete;
+  loaded_ = Find(module, "ZQInitialize", initialize_) && Find(module, "ZQRelease", release_) &&
+            Find(module, "ZQGetAvailableChannel", getAvailableChannel_) &&
+            Find(module, "ZQOpenChannel", openChannel_) && Find(module, "ZQCloseChannel", closeChannel_) &&
+            Find(module, "ZQSend", send_) && Find(module, "ZQReceive", receive_);
 }
 
 int ChannelLibrary::Initialize() const { return loaded_ ? initialize_() : ResultNoChannel; }
