@@ -44,7 +44,8 @@ std::string ThisModulePath() {
 std::string PrinterMap::FilePath() {
   char value[MAX_PATH * 4];
   DWORD n = GetEnvironmentVariableA(kFileVariable, value, sizeof value);
-  if (n > 0 && n < sizeof value) return std::string(value, n);
+  if (n >= sizeof value) return std::string();  // no such path: the variable still rules out the default
+  if (n > 0) return std::string(value, n);
   std::string module = ThisModulePath();
   // The folder ends at the last backslash; a trail byte of a double-byte character can be 0x5C.
   std::string::size_type end = std::string::npos;
