@@ -64,7 +64,7 @@ struct ScriptedCall {
 
 // --- Whole state
 // Forgets channels, faults, queued replies, open handles and the log; ends waiting receives;
-// handles count from the first handle again; no wait limit. What each thread's ZQInitialize /
+// handles count from 16 again; no wait limit. What each thread's ZQInitialize /
 // ZQRelease balance is stays as it is (it belongs to the threads, not to a test).
 SCRIPTED_API void ScriptedReset(void);
 
