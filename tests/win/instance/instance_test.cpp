@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/InstList.h"
@@ -405,6 +406,20 @@ TEST(InstanceTable, AnEmptyNameIsNeverRegistered) {
   InstList named("Printer-A", nullptr, base.c_str());
   ASSERT_TRUE(named.IsRegistered());
   EXPECT_EQ(Slots({0}), TableView(base).InUse());
+}
+
+TEST(InstanceTable, AMutexLeftByAThreadThatEndedStillGuardsTheTable) {
+  const std::string base = UniqueName("abandoned");
+  TableView keepsTheBlock(base);
+  // A copy that ends while it holds the mutex leaves it abandoned.
+  std::thread([&] { TableView(base).Lock(INFINITE); }).join();
+
+  auto first = std::make_unique<InstList>("Printer-A", nullptr, base.c_str());
+  EXPECT_TRUE(first->IsRegistered());
+  first.reset();
+  InstList second("Printer-B", nullptr, base.c_str());
+  EXPECT_TRUE(second.IsRegistered());
+  EXPECT_EQ(Slots({0}), keepsTheBlock.InUse());
 }
 
 // Objects of the table's names made by someone else before any copy ran.
