@@ -23,11 +23,11 @@ class InstList : public ShareMem {
   // True when this copy holds a slot of its own: no other copy serves the printer.
   bool IsRegistered() const { return m_pSlot != nullptr && !m_bOtherRunning; }
 
+ private:
   // The name as the table holds it: cut to the field without splitting a double-byte character.
   // Names that agree in these bytes are the same printer to the table.
   static std::string TableName(const char* printerName);
 
- private:
   void Register(const std::string& name, HWND mainWindow);
 
   BYTE* m_pSlot = nullptr;        // our slot, or the slot of the copy that serves the printer
