@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/ResourceString.h"
+#include "platform/WindowPlacement.h"
 #include "printer/ChannelTypes.h"
 #include "printer/LoadThread.h"
 #include "printer/SlipMemory.h"
@@ -74,6 +75,8 @@ BOOL SelectDlg::OnInitDialog() {
     EndDialog(IDCANCEL);
     return FALSE;
   }
+  // A main window without an owner opens in the middle of the screen.
+  platform::CenterOnScreen(hwnd);
   return FALSE;  // the focus is on the list already
 }
 

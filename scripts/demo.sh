@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# ./run demo: Trellum for a demo printer served by the printer emulator.
+#
+# ./run has built everything and started the Wine session. This script installs the program
+# with its channel library and the demo driver library into build/demo/bin, registers the demo
+# model's profile in the Wine prefix, starts the emulator with the demo printer (its presets
+# kept in build/demo/state, so a Save lasts to the next run) and starts Trellum for the printer
+# as the status tool would. With a display of the user's, the dialog appears there; when ./run
+# started an Xvfb of its own (TRELLUM_OWN_XVFB=1), a picture of the dialog is saved instead and
+# its path printed. Everything started here is ended before the script returns.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$ROOT/scripts/wine-env.sh"
+
+PRINTER="ZQ-5000 デモ"
+MODEL="ZQ-5000 Demo"
+PORT_NAME="LPT1:"
+DEMO=$ROOT/build/demo
+BIN=$DEMO/bin
+SHOT=$DEMO/trellum-demo.png
+
+# This host may not run 32-bit programs: then the test build's 64-bit program stands in.
+if [ "$TRELLUM_TEST_ARCH" = x86_64 ]; then DIST=$TRELLUM_TEST_BUILD/dist; else DIST=$ROOT/dist/win32; fi
+EMULATOR=$ROOT/build/native/emulator/emulator
+SNAPSHOT=$TRELLUM_TEST_BUILD/tests/e2e/demo_snapshot.exe
+
+die() { echo "demo: $*" >&2; exit 1; }
+for f in "$DIST/Trellum.exe" "$DIST/ZQAPI.dll" "$DIST/TrellumDemoDriver.dll" "$EMULATOR"; do
+  [ -e "$f" ] || die "$f is missing; run ./run build"
+done
+
+# The path of a host file as Wine programs see it (drive Z: is the host's root).
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Text files for Wine programs: Shift-JIS with CR LF.
+to_windows_text() { iconv -f UTF-8 -t CP932 "$1" | sed 's/$/\r/'; }
+
+install_program() {
+  mkdir -p "$BIN" "$DEMO/state"
+  cp "$DIST/Trellum.exe" "$DIST/ZQAPI.dll" "$DIST/TrellumDemoDriver.dll" "$BIN/"
+  iconv -f UTF-8 -t CP932 "$ROOT/demo/printer.txt" > "$DEMO/printer.txt"
+  to_windows_text "$ROOT/demo/profile.ini" > "$DEMO/profile.ini"
+}
+
+# The profile store maps the model to its profile file. regedit reads the file in Shift-JIS.
+register_profile() {
+  local reg=$DEMO/profile.reg value
+  value=$(winpath "$DEMO/profile.ini")
+  value=${value//\\/\\\\}
+  printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\MORAV\\ZQPrinter\\Profile]\n"%s"="%s"\n\n' "$MODEL" "$value" \
+    | iconv -f UTF-8 -t CP932 | sed 's/$/\r/' > "$reg"
+  wine regedit /S "$(winpath "$reg")" >/dev/null 2>&1 </dev/null
+}
+
+EMULATOR_PID=
+EXPLORER_PID=
+stop_started() {
+  [ -n "$EXPLORER_PID" ] && kill "$EXPLORER_PID" 2>/dev/null || true
+  [ -n "$EMULATOR_PID" ] && kill "$EMULATOR_PID" 2>/dev/null || true
+  [ -n "$EMULATOR_PID" ] && wait "$EMULATOR_PID" 2>/dev/null || true
+}
+trap stop_started EXIT
+
+# The emulator writes the ZQAPI.ini beside our ZQAPI.dll that leads it to the printer.
+start_emulator() {
+  rm -f "$DEMO/port" "$BIN/ZQAPI.ini"
+  "$EMULATOR" --port-file "$DEMO/port" --ini "$BIN/ZQAPI.ini" --state-dir "$DEMO/state" \
+    --lifetime 3600 "$DEMO/printer.txt" >"$DEMO/emulator.log" 2>&1 &
+  EMULATOR_PID=$!
+  for _ in $(seq 100); do
+    [ -s "$DEMO/port" ] && return 0
+    kill -0 "$EMULATOR_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  cat "$DEMO/emulator.log" >&2
+  die "the printer emulator did not start"
+}
+
+# Own Xvfb: no window manager draws title bars there, so the dialog runs on a Wine desktop of
+# its own, which does; the snapshot program takes the picture and ends Trellum.
+take_snapshot() {
+  [ -e "$SNAPSHOT" ] || die "$SNAPSHOT is missing; run ./run build"
+  rm -f "$SHOT"
+  wine explorer /desktop=TrellumDemo,640x480 "$(winpath "$SNAPSHOT")" "$(winpath "$SHOT")" \
+    "$(winpath "$BIN/Trellum.exe")" /P "$PRINTER" /O "$PORT_NAME" /M "$MODEL" >"$DEMO/snapshot.log" 2>&1 </dev/null &
+  EXPLORER_PID=$!
+  for _ in $(seq 900); do
+    [ -s "$SHOT" ] && break
+    kill -0 "$EXPLORER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  # The snapshot program ends Trellum after the picture; give it that moment.
+  for _ in $(seq 100); do kill -0 "$EXPLORER_PID" 2>/dev/null || break; sleep 0.1; done
+  if [ ! -s "$SHOT" ]; then
+    cat "$DEMO/snapshot.log" >&2
+    die "no picture of the dialog was taken"
+  fi
+  echo "The paper selection dialog for \"$PRINTER\" was saved to:"
+  echo "  $SHOT"
+}
+
+show_dialog() {
+  echo "Trellum for \"$PRINTER\" runs on $DISPLAY. Choose a preset and press 保存 (Save) to make it the"
+  echo "printer's current one: the next ./run demo shows it chosen. ｷｬﾝｾﾙ (Cancel) ends the demo."
+  (cd "$BIN" && wine "$BIN/Trellum.exe" /P "$PRINTER" /O "$PORT_NAME" /M "$MODEL" </dev/null) || true
+}
+
+install_program
+register_profile
+unset ZQAPI_INI
+start_emulator
+if [ "${TRELLUM_OWN_XVFB:-}" = 1 ]; then take_snapshot; else show_dialog; fi

@@ -1,0 +1,26 @@
+// What the program shows, as a test sees it from outside: texts, control ids, state images.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// Texts the program shows, as it shows them (code page 932).
+namespace shown {
+constexpr const char* kDialogCaption = "用紙選択";
+constexpr const char* kConfirmCaption = "用紙選択確認";
+constexpr const char* kProgramTitle = "Trellum";
+constexpr const char* kLoadFailed = "プリンタからの用紙情報取得に失敗しました。";
+constexpr const char* kSelectFailed = "プリンタの用紙選択に失敗しました。";
+// The confirmation for a row: its text, then the question.
+inline std::string Confirmation(const std::string& rowText) {
+  return rowText + " を選択します。\n\nあなたが今選択した帳票は、\n他の人により変更される場合があります。";
+}
+}  // namespace shown
+
+// Control ids of the dialog, and the state images of its rows.
+constexpr int kListId = 1000;
+constexpr int kSaveId = 1004;
+constexpr UINT kUnavailable = 1, kChosen = 2, kAvailable = 3;
+
+constexpr DWORD kWindowTimeoutMs = 30000;
+constexpr DWORD kHandledTimeoutMs = 10000;

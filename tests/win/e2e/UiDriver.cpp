@@ -1,0 +1,86 @@
+// Driving another process's windows from outside, as a user would: texts, focus, clicks, keys.
+#include "UiDriver.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "ProgramFacts.h"
+#include "TrellumProcess.h"
+
+namespace {
+
+// Each marker value is new, so that no earlier one can be mistaken for it.
+DWORD g_lastMarker = 1000;
+constexpr DWORD kAnswerTimeoutMs = 5000;
+
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM param) {
+  auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(param);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(hwnd, &owner);
+  if (owner == found->first) found->second.push_back(hwnd);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> TopLevelWindowsOf(DWORD processId) {
+  std::pair<DWORD, std::vector<HWND>> found{processId, {}};
+  ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&found));
+  return found.second;
+}
+
+std::string ClassOf(HWND hwnd) {
+  char name[256] = {};
+  ::GetClassNameA(hwnd, name, sizeof name);
+  return name;
+}
+
+std::string TextOf(HWND hwnd) {
+  DWORD_PTR length = 0;
+  if (!hwnd || !::SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &length)) {
+    return {};
+  }
+  std::string text(length + 1, '\0');
+  DWORD_PTR copied = 0;
+  ::SendMessageTimeoutA(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG,
+                        kAnswerTimeoutMs, &copied);
+  text.resize(copied);
+  return text;
+}
+
+std::string MessageBoxText(HWND box) {
+  std::string text = TextOf(::GetDlgItem(box, 0xFFFF));
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+HWND FocusOf(DWORD threadId) {
+  GUITHREADINFO info = {};
+  info.cbSize = sizeof info;
+  return ::GetGUIThreadInfo(threadId, &info) ? info.hwndFocus : nullptr;
+}
+
+void PostClick(HWND button) { ::PostMessageA(button, BM_CLICK, 0, 0); }
+
+void PostKey(HWND hwnd, UINT virtualKey) {
+  UINT scan = ::MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC);
+  ::PostMessageA(hwnd, WM_KEYDOWN, virtualKey, 1 | (scan << 16));
+  ::PostMessageA(hwnd, WM_KEYUP, virtualKey, 1 | (scan << 16) | (3u << 30));
+}
+
+bool WaitUntilHandled(HWND dialog, DWORD timeoutMs) {
+  HWND marker = ::GetDlgItem(dialog, kListId);
+  if (!marker) return false;
+  for (int round = 0; round < 2; ++round) {
+    const DWORD expected = ++g_lastMarker;
+    ::PostMessageA(marker, LVM_SETHOVERTIME, 0, expected);
+    bool seen = WaitUntil(
+        [&] {
+          return static_cast<DWORD>(::SendMessageA(marker, LVM_GETHOVERTIME, 0, 0)) == expected || !::IsWindow(dialog);
+        },
+        timeoutMs);
+    if (!seen || !::IsWindow(dialog)) return false;
+  }
+  return true;
+}
