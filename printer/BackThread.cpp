@@ -88,7 +88,9 @@ bool BackThread::AskToContinue(WPARAM code, bool endOnCancel) {
   return false;
 }
 
-void BackThread::SetProgressRange(int steps) { PostReport(PROGRESS_RANGE, steps); }
+// Sent, not posted: the dialog's thread handles sent messages before posted ones, so a posted
+// range could arrive after the job's first step and reset the bar behind it.
+void BackThread::SetProgressRange(int steps) { SendReport(PROGRESS_RANGE, steps); }
 
 bool BackThread::StepProgress(bool endOnCancel) { return AskToContinue(PROGRESS_STEP, endOnCancel); }
 

@@ -41,8 +41,10 @@ class BackThread {
   // not be shown: the job then returns at once without reporting.
   bool PassStartGate();
 
-  // Reports to the dialog. The sent ones (step, query) answer false once the user has asked to
-  // cancel or the dialog is gone; with endOnCancel they then close the dialog with IDCANCEL.
+  // Reports to the dialog. The range, the step and the query are sent and handled before the
+  // call returns; the step and the query answer false once the user has asked to cancel or the
+  // dialog is gone, and with endOnCancel they then close the dialog with IDCANCEL. The end is
+  // posted.
   void SetProgressRange(int steps);
   bool StepProgress(bool endOnCancel);
   void EndProgress(bool success);
