@@ -16,7 +16,8 @@ std::vector<DWORD> LoadHiddenTemplate(UINT templateId) {
   HGLOBAL loaded = info ? ::LoadResource(module, info) : nullptr;
   const void* data = loaded ? ::LockResource(loaded) : nullptr;
   DWORD size = info ? ::SizeofResource(module, info) : 0;
-  if (!data || size < sizeof(DLGTEMPLATE)) return {};
+  // Templates are small; the upper bound also keeps the copy's size arithmetic from wrapping.
+  if (!data || size < sizeof(DLGTEMPLATE) || size > 0x10000) return {};
 
   std::vector<DWORD> copy((size + sizeof(DWORD) - 1) / sizeof(DWORD));
   memcpy(copy.data(), data, size);
