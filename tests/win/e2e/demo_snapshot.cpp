@@ -16,7 +16,12 @@ namespace {
 
 constexpr DWORD kStartTimeoutMs = 60000;
 
-std::string Quoted(const std::string& argument) { return "\"" + argument + "\""; }
+// An argument as it stands on a command line: quoted only where it holds blanks (Trellum takes
+// a quoted token for a value, never for an option).
+std::string OnCommandLine(const std::string& argument) {
+  if (!argument.empty() && argument.find_first_of(" \t") == std::string::npos) return argument;
+  return "\"" + argument + "\"";
+}
 
 // The program's dialog, or its message box when the load failed.
 HWND WaitForAnyWindow(const TrellumProcess& program) {
@@ -39,7 +44,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string arguments;
-  for (int i = 3; i < argc; ++i) arguments += Quoted(argv[i]) + " ";
+  for (int i = 3; i < argc; ++i) arguments += OnCommandLine(argv[i]) + " ";
 
   TrellumProcess program(argv[2]);
   if (!program.Start(arguments)) {
