@@ -23,7 +23,7 @@
 namespace {
 
 constexpr UINT kSelectedAndFocused = LVIS_SELECTED | LVIS_FOCUSED;
-// Records this short hold no name: the printer did not describe the preset.
+// A record shorter than this holds no name: the printer did not describe the preset.
 constexpr int kShortestListedRecord = 21;
 // Record offsets of the paper feed path code and of the state byte.
 constexpr int kPaperPathOffset = 21;
