@@ -17,7 +17,7 @@ for f in Trellum.exe ZQAPI.dll; do
 done
 
 if [ -f "$dist/ZQAPI.dll" ]; then
-  exports=$($objdump -p "$dist/ZQAPI.dll" | awk '/\[Ordinal\/Name Pointer\] Table/{t=1; next} t && /^\s*\[/{print $NF} t && /^$/{t=0}' | sort | tr '\n' ' ')
+  exports=$($objdump -p "$dist/ZQAPI.dll" | awk '/Ordinal\/Name Pointer/{t=1; next} t && /^[ \t]*\[/{print $NF} t && /^$/{t=0}' | sort | tr '\n' ' ')
   want="ZQCloseChannel ZQGetAvailableChannel ZQInitialize ZQOpenChannel ZQReceive ZQRelease ZQSend "
   echo "ZQAPI.dll exports: $exports"
   [ "$exports" = "$want" ] || fail "ZQAPI.dll exports '$exports', expected '$want'"
