@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "UiDriver.h"
+
 namespace {
 
 constexpr SIZE_T kTextBytes = 1024;
@@ -21,7 +23,7 @@ RemoteListView::~RemoteListView() {
   if (buffer_) ::VirtualFreeEx(process_.get(), buffer_, 0, MEM_RELEASE);
 }
 
-int RemoteListView::Count() const { return static_cast<int>(::SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
+int RemoteListView::Count() const { return static_cast<int>(Ask(list_, LVM_GETITEMCOUNT)); }
 
 bool RemoteListView::ReadItem(int row, int column, LVITEMA& item, std::string* text) const {
   if (!buffer_) return false;
@@ -34,7 +36,7 @@ bool RemoteListView::ReadItem(int row, int column, LVITEMA& item, std::string* t
   item.pszText = remoteText;
   item.cchTextMax = static_cast<int>(kTextBytes);
   if (!::WriteProcessMemory(process_.get(), buffer_, &item, sizeof item, nullptr)) return false;
-  if (!::SendMessageA(list_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(buffer_))) return false;
+  if (!Ask(list_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(buffer_))) return false;
   if (!::ReadProcessMemory(process_.get(), buffer_, &item, sizeof item, nullptr)) return false;
   if (text) {
     std::vector<char> bytes(kTextBytes, '\0');
@@ -62,28 +64,28 @@ LPARAM RemoteListView::Data(int row) const {
 }
 
 int RemoteListView::SelectedRow() const {
-  return static_cast<int>(::SendMessageA(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  return static_cast<int>(Ask(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 int RemoteListView::ColumnWidth(int column) const {
-  return static_cast<int>(::SendMessageA(list_, LVM_GETCOLUMNWIDTH, column, 0));
+  return static_cast<int>(Ask(list_, LVM_GETCOLUMNWIDTH, column, 0));
 }
 
 void RemoteListView::SetColumnWidth(int column, int width) const {
-  ::SendMessageA(list_, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width, 0));
+  Ask(list_, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width, 0));
 }
 
 RECT RemoteListView::ItemRect(int row) const {
   RECT rect = {LVIR_BOUNDS, 0, 0, 0};
   if (!buffer_ || !::WriteProcessMemory(process_.get(), buffer_, &rect, sizeof rect, nullptr)) return {};
-  ::SendMessageA(list_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(buffer_));
+  Ask(list_, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(buffer_));
   ::ReadProcessMemory(process_.get(), buffer_, &rect, sizeof rect, nullptr);
   return rect;
 }
 
 POINT RemoteListView::CentreOf(int row) const {
   // As a user scrolls to a row before clicking it.
-  ::SendMessageA(list_, LVM_ENSUREVISIBLE, row, FALSE);
+  Ask(list_, LVM_ENSUREVISIBLE, row, FALSE);
   RECT rect = ItemRect(row);
   // Left of the middle: the first column, whatever the widths.
   return {rect.left + 40, (rect.top + rect.bottom) / 2};

@@ -24,6 +24,12 @@ BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM param) {
 
 }  // namespace
 
+LRESULT Ask(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  DWORD_PTR answer = 0;
+  if (!::SendMessageTimeoutA(hwnd, message, wParam, lParam, SMTO_NORMAL, kAnswerTimeoutMs, &answer)) return 0;
+  return static_cast<LRESULT>(answer);
+}
+
 std::vector<HWND> TopLevelWindowsOf(DWORD processId) {
   std::pair<DWORD, std::vector<HWND>> found{processId, {}};
   ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&found));
@@ -77,7 +83,7 @@ bool WaitUntilHandled(HWND dialog, DWORD timeoutMs) {
     ::PostMessageA(marker, LVM_SETHOVERTIME, 0, expected);
     bool seen = WaitUntil(
         [&] {
-          return static_cast<DWORD>(::SendMessageA(marker, LVM_GETHOVERTIME, 0, 0)) == expected || !::IsWindow(dialog);
+          return static_cast<DWORD>(Ask(marker, LVM_GETHOVERTIME)) == expected || !::IsWindow(dialog);
         },
         timeoutMs);
     if (!seen || !::IsWindow(dialog)) return false;

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// Sends a message to a window of another process and returns the answer; 0 when none came
+// within a few seconds, so that a program that stopped cannot stop the test with it.
+LRESULT Ask(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
 // The top-level windows that belong to a process.
 std::vector<HWND> TopLevelWindowsOf(DWORD processId);
 std::string ClassOf(HWND hwnd);
