@@ -228,19 +228,25 @@ TEST_F(SelectDialogTest, SaveOnTheFirstRowSelectsPresetZero) {
 }
 
 TEST_F(SelectDialogTest, APrinterWithoutTypeCodeOneReportsTheFailedSelectAndStillEnds) {
+  // No preset is current: the first row is chosen, and Save is enabled but not the default.
   ServePrinter(
       "channel 0x10010003 1\n"
-      "preset 1 name=\"納品書\" path=1 state=1\n"
+      "preset 1 name=\"納品書\" path=1 state=2\n"
       "preset 2 name=\"請求書\" path=3 state=2\n",
       "SlipMax=2\r\nPrnDll=\"TrellumDemoDriver.dll\"\r\n");
   ASSERT_TRUE(StartProgram());
   HWND dialog = WaitForDialog();
   ASSERT_NE(nullptr, dialog);
   RemoteListView list(::GetDlgItem(dialog, kListId));
+  HWND save = ::GetDlgItem(dialog, kSaveId);
+  EXPECT_EQ(kChosen, list.StateImage(0));
+  EXPECT_EQ(0, list.SelectedRow());
+  EXPECT_TRUE(::IsWindowEnabled(save));
+  EXPECT_FALSE(IsDefaultButton(save));
   list.SetColumnWidth(0, 77);
   list.SetColumnWidth(1, 66);
 
-  PostClick(::GetDlgItem(dialog, kSaveId));
+  PostClick(save);
   HWND box = program_.WaitForWindow(shown::kConfirmCaption, kWindowTimeoutMs);
   ASSERT_NE(nullptr, box);
   PostClick(::GetDlgItem(box, IDOK));
