@@ -43,11 +43,13 @@ class SelectDialogTest : public EndToEndTest {
     ASSERT_TRUE(list_->IsUsable());
   }
 
+  // The one row that shows the chosen state; -1 when none does, -2 when several do.
   int ChosenRow() const {
+    int chosen = -1;
     for (int row = 0; row < list_->Count(); ++row) {
-      if (list_->StateImage(row) == kChosen) return row;
+      if (list_->StateImage(row) == kChosen) chosen = chosen == -1 ? row : -2;
     }
-    return -1;
+    return chosen;
   }
 
   void ClickAndWait(int row) {
