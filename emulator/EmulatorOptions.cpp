@@ -22,7 +22,7 @@ std::string EmulatorOptions::Usage() {
              "                      printer (i from 0, in the order given) and channel type (8 hex digits)\n"
              "  --state-dir DIR     keep each printer's current preset in DIR/printer<i>.state\n"
              "                      across restarts\n"
-             "  --fault SPEC        a fault for every printer, may be repeated; SPEC is one of\n") +
+             "  --fault FAULT       a fault for every printer, may be repeated; FAULT is one of\n") +
          faults +
          "  --lifetime SECONDS  stop after SECONDS\n"
          "  --watch-stdin       stop when standard input closes\n"
@@ -73,14 +73,14 @@ bool EmulatorOptions::Parse(const std::vector<std::string>& args, EmulatorOption
     } else if (arg == "--watch-stdin") {
       options.watchStdin = true;
     } else if (arg == "--fault") {
-      std::string spec;
+      std::string faultText;
       Faults check;
-      ok = value(spec);
-      if (ok && !check.Set(spec, error)) {
+      ok = value(faultText);
+      if (ok && !check.Set(faultText, error)) {
         error = "option --fault: " + error;
         ok = false;
       }
-      if (ok) options.faults.push_back(spec);
+      if (ok) options.faults.push_back(faultText);
     } else if (arg.size() > 1 && arg[0] == '-') {
       error = "unknown option " + arg;
       ok = false;

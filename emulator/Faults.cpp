@@ -15,11 +15,11 @@ const char* Faults::Help() {
          "  list-fails        the channel list is refused\n";
 }
 
-bool Faults::Set(const std::string& spec, std::string& error) {
-  auto equals = spec.find('=');
-  std::string name = spec.substr(0, equals);
+bool Faults::Set(const std::string& faultText, std::string& error) {
+  auto equals = faultText.find('=');
+  std::string name = faultText.substr(0, equals);
   bool hasValue = equals != std::string::npos;
-  std::string value = hasValue ? spec.substr(equals + 1) : std::string();
+  std::string value = hasValue ? faultText.substr(equals + 1) : std::string();
 
   if (name == "silent" || name == "list-fails") {
     if (hasValue) {

@@ -18,7 +18,7 @@ struct Faults {
 
   // Applies one fault written as "name" or "name=value" (see Help). False with a message in
   // error when the text names no fault or its value is out of range.
-  bool Set(const std::string& spec, std::string& error);
+  bool Set(const std::string& faultText, std::string& error);
   // One line per fault, for --help and the documentation.
   static const char* Help();
 };

@@ -17,7 +17,7 @@
 //                                        (each attribute optional: name "", path 0, state 2)
 //   current N                            preset N is current: its state becomes 1, and any
 //                                        other preset of state 1 becomes 2
-//   fault SPEC                           a fault, as Faults::Set reads it
+//   fault FAULT                          a fault, as Faults::Set reads it
 class PrinterConfig {
  public:
   struct Channel {

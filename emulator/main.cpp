@@ -45,7 +45,7 @@ bool LoadPrinters(const EmulatorOptions& options, std::vector<std::unique_ptr<Pr
     std::string text;
     PrinterConfig config;
     if (!AtomicFile::Read(file, text, error) || !PrinterConfig::Parse(text, file, config, error)) return false;
-    for (const auto& spec : options.faults) config.faults.Set(spec, error);  // checked by the option parser
+    for (const auto& faultText : options.faults) config.faults.Set(faultText, error);  // checked by the option parser
     for (std::size_t j = 0; j < i; ++j) {
       if (mbcs::EqualNoCase(printers[j]->Name(), config.name)) {
         error = file + ": printer \"" + config.name + "\" is also served from " + options.printerFiles[j];

@@ -77,16 +77,16 @@ TEST(EmulatorPrinterFile, ErrorsNameTheFileTheLineAndTheFault) {
 TEST(EmulatorFaults, Notation) {
   Faults f;
   std::string error;
-  for (const char* spec : {"delay-ms=0", "delay-ms=600000", "silent-from=4", "drop-at=2", "no-cm-at=3",
+  for (const char* faultText : {"delay-ms=0", "delay-ms=600000", "silent-from=4", "drop-at=2", "no-cm-at=3",
                            "empty-at=0x5", "send-fail-at=6", "refuse-open=0x10000003", "list-fails"})
-    EXPECT_TRUE(f.Set(spec, error)) << spec << ": " << error;
+    EXPECT_TRUE(f.Set(faultText, error)) << faultText << ": " << error;
   EXPECT_EQ(4, f.silentFrom);
   EXPECT_EQ(5, f.emptyAt);
   EXPECT_TRUE(f.listFails);
   EXPECT_TRUE(f.Set("silent", error));
   EXPECT_EQ(1, f.silentFrom);
-  for (const char* spec : {"delay-ms=600001", "delay-ms=", "delay-ms", "drop-at=-1", "refuse-open", "list-fails=1", ""})
-    EXPECT_FALSE(f.Set(spec, error)) << spec;
+  for (const char* faultText : {"delay-ms=600001", "delay-ms=", "delay-ms", "drop-at=-1", "refuse-open", "list-fails=1", ""})
+    EXPECT_FALSE(f.Set(faultText, error)) << faultText;
 }
 
 TEST(EmulatorOptions, CommandLine) {
