@@ -2,6 +2,8 @@
 # Checks the shipped files in dist/win32: 32-bit PE programs that need no MinGW runtime DLL, and a
 # channel library that exports exactly the seven functions of its contract.
 set -u
+# objdump translates its headings; read them in the C locale.
+export LC_ALL=C
 dist=${1:?usage: check-dist.sh DIST_FOLDER}
 objdump=i686-w64-mingw32-objdump
 failed=0
