@@ -6,19 +6,9 @@
 #include <utility>
 
 #include "printer/BinaryData.h"
+#include "tests/native/HexText.h"
 
 namespace {
-
-// "43 4E 02": readable in a failure message, and compared as text.
-std::string Hex(const BinaryData& data) {
-  std::string text;
-  char byte[4];
-  for (int i = 0; i < data.GetLength(); ++i) {
-    std::snprintf(byte, sizeof byte, i ? " %02X" : "%02X", data.GetData()[i]);
-    text += byte;
-  }
-  return text;
-}
 
 BinaryData Bytes(const char* notation) { return BinaryData(std::string(notation)); }
 

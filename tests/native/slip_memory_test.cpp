@@ -7,18 +7,9 @@
 #include "printer/BinaryData.h"
 #include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
+#include "tests/native/HexText.h"
 
 namespace {
-
-std::string Hex(const BinaryData& data) {
-  std::string text;
-  char byte[4];
-  for (int i = 0; i < data.GetLength(); ++i) {
-    std::snprintf(byte, sizeof byte, i ? " %02X" : "%02X", data.GetData()[i]);
-    text += byte;
-  }
-  return text;
-}
 
 BinaryData Raw(const std::string& bytes) { return BinaryData(bytes.data(), static_cast<int>(bytes.size())); }
 
