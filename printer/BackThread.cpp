@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ResourceString.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
 #include "printer/ZQPrinter.h"
@@ -60,15 +61,20 @@ bool BackThread::PassStartGate() {
 }
 
 DWORD BackThread::RunWorker() {
-  try {
-    InitInstance();
-  } catch (...) {
-    // A job cut short (an exhausted heap) must still close the dialog; a closing code after
-    // the job's own is lost without harm.
-    EndProgress(false);
+  DWORD code = 0;
+  {
+    // The job's use of the channel library ends here, before the thread function returns.
+    ChannelLibraryScope channelLibrary;
+    try {
+      InitInstance();
+    } catch (...) {
+      // A job cut short (an exhausted heap) must still close the dialog; a closing code after
+      // the job's own is lost without harm.
+      EndProgress(false);
+    }
+    if (m_bGateHeld) m_startLock.Unlock();
+    code = ExitInstance();
   }
-  if (m_bGateHeld) m_startLock.Unlock();
-  DWORD code = ExitInstance();
   return code == STILL_ACTIVE ? 0 : code;
 }
 

@@ -9,6 +9,7 @@
 
 #include "printer/ChannelLibrary.h"
 #include "printer/ChannelTypes.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ZQPrinter.h"
 
 namespace {
@@ -21,6 +22,7 @@ std::string FolderOf(HMODULE module) {
 }
 
 void ExpectNoPrinter() {
+  ChannelLibraryScope channelLibrary;
   ZQPrinter printer("PRN", 1);
   for (DWORD code : {ChannelCommandRaw, ChannelCommand, ChannelData}) EXPECT_EQ(0, printer.QueryChannel(code)) << code;
   EXPECT_EQ(ResultNoChannel, printer.Send(BinaryData(3), ChannelCommand));
@@ -42,6 +44,7 @@ TEST(MissingLibrary, NoPrinterIsKnownOnAnyThread) {
 }
 
 TEST(MissingLibrary, NoLibraryComesFromOutsideTheProgramsFolder) {
+  ChannelLibraryScope channelLibrary;
   ZQPrinter printer("PRN", 1);
   printer.QueryChannel(ChannelCommand);
   HMODULE module = GetModuleHandleA("ZQAPI.dll");

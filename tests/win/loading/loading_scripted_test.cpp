@@ -11,6 +11,7 @@
 #include "platform/Thread.h"
 #include "printer/ChannelTypes.h"
 #include "res/resource.h"
+#include "zqapi/ZQAPI.h"
 #include "ui/ProgressDlg.h"
 
 namespace {
@@ -67,6 +68,34 @@ TEST_F(ScriptedLoad, SendsEveryRequestFirstThenReadsTheRepliesInOrder) {
                                       RequestOn(ChannelCommandRaw, 3)}),
             scripted::SentData());
   EXPECT_EQ(std::string("CM\x02\x00\x01\x02", 6), scripted::SentData()[1]);
+}
+
+// A real library's ZQRelease may start a thread and wait for it: the worker must release the
+// library from its own code, not from thread detach under the loader lock, where that thread
+// could never run. Once, before the run returns, with a load that succeeds or fails.
+TEST_F(ScriptedLoad, TheWorkerReleasesTheLibraryWhereItsReleaseCanStartAThread) {
+  struct Case {
+    const char* name;
+    bool replies;
+  };
+  for (const Case& c : {Case{"success", true}, Case{"no reply", false}}) {
+    SCOPED_TRACE(c.name);
+    ScriptedReset();
+    ScriptedSetWaitLimit(0);
+    UseChannels(true);
+    if (c.replies) QueueRecord(ChannelCommandRaw, 1);
+    ScriptedReleaseStartsThread(5000);
+    const LoadRun run = Load(1);
+    ScriptedReleaseStartsThread(0);
+    EXPECT_EQ(c.replies, run.ok);
+
+    const std::vector<ScriptedCall> releases = scripted::CallsOf("ZQRelease");
+    ASSERT_EQ(1u, releases.size());  // logged before RunWithProgress returned
+    EXPECT_EQ(ZQ_OK, releases[0].result);
+    EXPECT_EQ(1, ScriptedCountCalls("ZQInitialize"));
+    EXPECT_EQ(scripted::CallsOf("ZQInitialize").at(0).threadId, releases[0].threadId);
+    EXPECT_EQ("ZQRelease", scripted::CallNames().back());
+  }
 }
 
 TEST_F(ScriptedLoad, TheWorkerAloneTalksToTheLibraryWithTheProgramsArguments) {

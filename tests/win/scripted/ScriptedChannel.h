@@ -7,7 +7,8 @@
 // ScriptedChannel.cmake: it lands in the folder of the scripted DLL.
 //
 // What the seven functions do:
-// - ZQInitialize / ZQRelease count per thread. Every other call made on a thread with no
+// - ZQInitialize / ZQRelease count per thread. With ScriptedReleaseStartsThread, ZQRelease
+//   first starts a thread and waits for it to end, as real channel libraries do. Every other call made on a thread with no
 //   ZQInitialize in effect fails with ZQ_NOT_INITIALIZED (-1) and is logged as such.
 // - ZQGetAvailableChannel reports the records of ScriptedSetChannels: with no buffer (or too
 //   small a size) -4 and the size needed; with room, the records and their number. The
@@ -137,6 +138,15 @@ SCRIPTED_API int ScriptedInitDepth(DWORD threadId);
 // process: for checks of what happens as a process ends. The environment variable
 // SCRIPTED_ZQAPI_LOG names such a file from the moment the library is loaded. Null: no file.
 SCRIPTED_API void ScriptedSetLogFile(const char* path);
+
+// --- Release
+// ZQRelease's result when the thread it started did not end within its bound (or could not be
+// started): the library was released where no new thread can run, under the loader lock.
+constexpr int kScriptedReleaseStuck = -30;
+// From now on ZQRelease starts a thread and waits up to waitMs for it to end before it releases
+// (0: it starts none). The environment variable SCRIPTED_ZQAPI_RELEASE_THREAD sets the same
+// from the moment the library is loaded. ScriptedReset leaves it as it is.
+SCRIPTED_API void ScriptedReleaseStartsThread(int waitMs);
 
 // C++ conveniences over the functions above.
 namespace scripted {

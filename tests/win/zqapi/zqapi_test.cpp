@@ -9,6 +9,7 @@
 
 #include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ZQPrinter.h"
 #include "tests/win/common/EmulatorProcess.h"
 #include "zqapi/Socket.h"
@@ -134,10 +135,11 @@ class ZqapiTest : public ::testing::Test {
 
 TEST_F(ZqapiTest, ThePrinterClassReadsTheRecordTheEmulatorHolds) {
   Start();
-  // On a thread of its own, as the preset loader runs: the thread's end releases the library.
+  // On a thread of its own, as the preset loader runs: the scope's end releases the library.
   int status = 0, received = 0;
   std::string record;
   std::thread([&] {
+    ChannelLibraryScope channelLibrary;
     ZQPrinter printer(kPrinter, 1);
     status = printer.QueryChannel(ChannelCommandRaw);
     if (printer.Send(SlipMemory(3).RequestCommand(), ChannelCommandRaw) != ZQ_OK) return;
