@@ -73,8 +73,8 @@ class BackThread {
   void PostReport(WPARAM code, LPARAM value);
   bool AskToContinue(WPARAM code, bool endOnCancel);
 
-  bool m_bGateHeld = false;      // the worker holds the gate; worker only
+  bool m_bGateHeld = false;               // the worker holds the gate; worker only
   std::atomic<bool> m_bAbandoned{false};  // set by the owner, read by the worker
-  HWND m_hwndProgress = nullptr; // copied by the worker when it passes the gate
+  HWND m_hwndProgress = nullptr;          // copied by the worker when it passes the gate
   platform::Thread m_thread;
 };

@@ -53,7 +53,7 @@ class ZQPrinter {
 
   std::string printerName;
   int nameKind;
-  bool libraryInUse;  // the thread has a ChannelLibraryScope: the library may be called
+  bool libraryInUse;                             // the thread has a ChannelLibraryScope: the library may be called
   std::unique_ptr<ChannelRecord[]> channelList;  // null until fetched
   int channelCount = 0;
   std::unique_ptr<int[]> channelHandles;  // channelCount entries, -1 = not open; null until the first open

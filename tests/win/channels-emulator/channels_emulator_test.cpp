@@ -6,9 +6,9 @@
 #include <string>
 
 #include "printer/ChannelLibrary.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
-#include "printer/ChannelLibraryScope.h"
 #include "printer/ZQPrinter.h"
 #include "tests/win/common/EmulatorProcess.h"
 

@@ -6,8 +6,8 @@
 
 #include "ScriptedChannel.h"
 #include "platform/Thread.h"
-#include "printer/ChannelTypes.h"
 #include "printer/ChannelLibraryScope.h"
+#include "printer/ChannelTypes.h"
 #include "printer/ZQPrinter.h"
 
 namespace {

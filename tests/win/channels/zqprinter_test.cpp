@@ -49,9 +49,7 @@ class ZQPrinterTest : public ::testing::Test {
   ChannelLibraryScope channelLibrary_;  // the test's thread uses the library, as WinMain's does
 };
 
-TEST_F(ZQPrinterTest, TheProgramUsesTheLibraryThatIsAlreadyLoaded) {
-  EXPECT_TRUE(ChannelLibrary::Get().IsLoaded());
-}
+TEST_F(ZQPrinterTest, TheProgramUsesTheLibraryThatIsAlreadyLoaded) { EXPECT_TRUE(ChannelLibrary::Get().IsLoaded()); }
 
 TEST_F(ZQPrinterTest, TypeCodeZeroNamesNoChannelAndCallsNothing) {
   scripted::SetChannels({{0, 1, 0}, {ChannelCommand, 1, 0}});
@@ -181,8 +179,8 @@ TEST_F(ZQPrinterTest, EachOpenedHandleIsClosedOnceInListOrder) {
   ScriptedQueueReply("r", 1);
   {
     ZQPrinter printer("PRN", 1);
-    EXPECT_EQ(0, printer.Send(Bytes("d"), ChannelData));       // handle 0
-    EXPECT_EQ(0, printer.Send(Bytes("c"), ChannelCommandRaw)); // handle 1
+    EXPECT_EQ(0, printer.Send(Bytes("d"), ChannelData));        // handle 0
+    EXPECT_EQ(0, printer.Send(Bytes("c"), ChannelCommandRaw));  // handle 1
     BinaryData reply;
     EXPECT_EQ(1, printer.Receive(reply, kTimeout, ChannelCommandRaw));
     EXPECT_EQ(0, printer.Send(Bytes("c"), ChannelCommandRaw));
@@ -273,8 +271,8 @@ TEST_F(ZQPrinterTest, FailedReceivesEmptyTheBuffer) {
        ZQPrinter::ResultBadReplySize, 1},
       {"just above the limit", [] { ScriptedQueueSizeAnswer(ResultBufferTooSmall, ZQPrinter::MaxReplySize + 1); },
        ZQPrinter::ResultBadReplySize, 1},
-      {"negative reply size", [] { ScriptedQueueSizeAnswer(ResultBufferTooSmall, -1); },
-       ZQPrinter::ResultBadReplySize, 1},
+      {"negative reply size", [] { ScriptedQueueSizeAnswer(ResultBufferTooSmall, -1); }, ZQPrinter::ResultBadReplySize,
+       1},
       {"more bytes than the buffer holds", [] { ScriptedQueueSizeAnswer(7, 7); }, ZQPrinter::ResultBadReplySize, 1},
   };
   for (const Case& c : cases) {

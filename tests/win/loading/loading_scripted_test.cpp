@@ -11,8 +11,8 @@
 #include "platform/Thread.h"
 #include "printer/ChannelTypes.h"
 #include "res/resource.h"
-#include "zqapi/ZQAPI.h"
 #include "ui/ProgressDlg.h"
+#include "zqapi/ZQAPI.h"
 
 namespace {
 
@@ -59,10 +59,9 @@ TEST_F(ScriptedLoad, SendsEveryRequestFirstThenReadsTheRepliesInOrder) {
     EXPECT_EQ(0x10, slip->GetWord(21));
     ++number;
   }
-  EXPECT_EQ((std::vector<std::string>{"ZQInitialize", "ZQGetAvailableChannel", "ZQGetAvailableChannel",
-                                      "ZQOpenChannel", "ZQSend", "ZQSend", "ZQSend", "ZQReceive", "ZQReceive",
-                                      "ZQReceive", "ZQReceive", "ZQReceive", "ZQReceive", "ZQCloseChannel",
-                                      "ZQRelease"}),
+  EXPECT_EQ((std::vector<std::string>{"ZQInitialize", "ZQGetAvailableChannel", "ZQGetAvailableChannel", "ZQOpenChannel",
+                                      "ZQSend", "ZQSend", "ZQSend", "ZQReceive", "ZQReceive", "ZQReceive", "ZQReceive",
+                                      "ZQReceive", "ZQReceive", "ZQCloseChannel", "ZQRelease"}),
             scripted::CallNames());
   EXPECT_EQ((std::vector<std::string>{RequestOn(ChannelCommandRaw, 1), RequestOn(ChannelCommandRaw, 2),
                                       RequestOn(ChannelCommandRaw, 3)}),
@@ -150,7 +149,10 @@ TEST_P(FramedLoad, UsesTheFramedCommandChannel) {
   EXPECT_EQ((std::vector<std::string>{Record(1, "Slip1"), Record(2, "Slip2")}), run.Records());
   EXPECT_EQ((std::vector<std::string>{RequestOn(ChannelCommand, 1), RequestOn(ChannelCommand, 2)}),
             scripted::SentData());
-  EXPECT_EQ(std::string("\x03\x00\x07\x00" "CM\x02\x00\x01\x01", 10), scripted::SentData().at(0));
+  EXPECT_EQ(std::string("\x03\x00\x07\x00"
+                        "CM\x02\x00\x01\x01",
+                        10),
+            scripted::SentData().at(0));
   ASSERT_EQ(1u, scripted::CallsOf("ZQOpenChannel").size());
   EXPECT_EQ(ChannelCommand, scripted::CallsOf("ZQOpenChannel")[0].typeCode);
 }

@@ -86,7 +86,8 @@ bool WaitUntil(ULONGLONG deadline) {
   const ULONGLONG now = GetTickCount64();
   if (now >= deadline) return false;
   const ULONGLONG left = deadline - now;
-  SleepConditionVariableSRW(&TheState().changed, &TheState().lock, static_cast<DWORD>(std::min<ULONGLONG>(left, 60000)), 0);
+  SleepConditionVariableSRW(&TheState().changed, &TheState().lock, static_cast<DWORD>(std::min<ULONGLONG>(left, 60000)),
+                            0);
   return true;
 }
 

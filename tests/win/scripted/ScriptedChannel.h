@@ -8,8 +8,8 @@
 //
 // What the seven functions do:
 // - ZQInitialize / ZQRelease count per thread. With ScriptedReleaseStartsThread, ZQRelease
-//   first starts a thread and waits for it to end, as real channel libraries do. Every other call made on a thread with no
-//   ZQInitialize in effect fails with ZQ_NOT_INITIALIZED (-1) and is logged as such.
+//   first starts a thread and waits for it to end, as real channel libraries do. Every other call made on a thread with
+//   no ZQInitialize in effect fails with ZQ_NOT_INITIALIZED (-1) and is logged as such.
 // - ZQGetAvailableChannel reports the records of ScriptedSetChannels: with no buffer (or too
 //   small a size) -4 and the size needed; with room, the records and their number. The
 //   ScriptedList* faults change that.
@@ -48,7 +48,7 @@ struct ScriptedRecord {
 
 // One logged call of the seven functions. Fields a function does not have are 0.
 struct ScriptedCall {
-  char function[24];       // "ZQInitialize", "ZQSend", ...
+  char function[24];  // "ZQInitialize", "ZQSend", ...
   DWORD threadId;
   int threadInitialised;   // the thread had ZQInitialize in effect (1) or not (0)
   int nameKind;            // ZQGetAvailableChannel, ZQOpenChannel
@@ -60,7 +60,7 @@ struct ScriptedCall {
   int sizeOut;             // *size on return
   int timeout;             // ZQReceive, as passed
   int result;
-  int dataLength;          // bytes sent (ZQSend) or delivered (ZQReceive); see ScriptedGetCallData
+  int dataLength;  // bytes sent (ZQSend) or delivered (ZQReceive); see ScriptedGetCallData
 };
 
 // --- Whole state
@@ -155,9 +155,7 @@ inline void SetChannels(std::initializer_list<ScriptedRecord> records) {
   ScriptedSetChannels(records.begin(), static_cast<int>(records.size()));
 }
 
-inline void QueueReply(const std::string& bytes) {
-  ScriptedQueueReply(bytes.data(), static_cast<int>(bytes.size()));
-}
+inline void QueueReply(const std::string& bytes) { ScriptedQueueReply(bytes.data(), static_cast<int>(bytes.size())); }
 
 inline std::vector<ScriptedCall> Calls() {
   std::vector<ScriptedCall> calls;
