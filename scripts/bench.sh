@@ -8,13 +8,15 @@
 # of load time against the number of presets with gnuplot (installed here on first use, so that
 # the tests do not pay for it). Everything started here is ended before the script returns.
 #
-#   BENCH_RUNS   runs, each measuring every figure once (default 5, at least 5 for the medians)
+#   BENCH_RUNS   runs, each measuring every figure once (default and least 5: a median of fewer
+#                says little on a shared machine)
 #   BENCH_CHART  where the chart goes (default build/bench-run/load-times.png)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/wine-env.sh"
 
 RUNS=${BENCH_RUNS:-5}
+[ "$RUNS" -ge 5 ] 2>/dev/null || RUNS=5
 EMULATOR=$ROOT/build/native/emulator/emulator
 BENCH=$TRELLUM_TEST_BUILD/bench/trellum_bench.exe
 WORK=$ROOT/build/bench-run
