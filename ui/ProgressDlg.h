@@ -38,12 +38,18 @@ class ProgressDlg : public platform::Dialog, public ProgressHost {
  private:
   LRESULT OnProgressReport(WPARAM code, LPARAM value);
   void OnCancelButton();
+  // A step moves the bar at once but paints it at most every kBarPaintMs: painting per step
+  // cost the dialog's thread more than the rest of a load. The bar shows its true position
+  // whenever it is painted.
+  void DeferBarPaint();
+  void PaintBarNow();
 
   int m_nRange = 0;
   BOOL m_bCancelled = FALSE;
   platform::Mutex* m_pStartLock = nullptr;
   bool m_bGateReleased = false;
   HWND m_hwndReport = nullptr;
+  bool m_bBarPaintDeferred = false;
   platform::Button m_btnCancel;
   platform::ProgressBar m_progress;
   std::string m_strText;
