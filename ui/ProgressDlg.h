@@ -5,6 +5,7 @@
 
 #include "platform/Button.h"
 #include "platform/Dialog.h"
+#include "platform/DialogDpiScaler.h"
 #include "platform/Mutex.h"
 #include "platform/ProgressBar.h"
 
@@ -58,4 +59,5 @@ class ProgressDlg : public platform::Dialog {
   platform::Button m_btnCancel;
   platform::ProgressBar m_progress;
   std::string m_strText;
+  platform::DialogDpiScaler m_dpiScaler;
 };
