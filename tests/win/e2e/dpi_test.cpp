@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* kDesktopKey = "Control Panel\\Desktop";
+constexpr const char* kProgressCaption = "通信中";
 
 // The screen's DPI as Wine gives it to a program that starts (the user's LogPixels value; it
 // wins over the machine's): set for a test and put back as it was.
@@ -92,8 +93,8 @@ void BringUp(HWND dialog) {
   WaitUntilHandled(dialog, kHandledTimeoutMs);
 }
 
-Layout Measure(HWND dialog) {
-  BringUp(dialog);
+// The client area and the controls only.
+Layout MeasureControls(HWND dialog) {
   Layout layout;
   RECT client = {};
   ::GetClientRect(dialog, &client);
@@ -101,6 +102,12 @@ Layout Measure(HWND dialog) {
   for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
     layout.controls.push_back(InClient(dialog, child));
   }
+  return layout;
+}
+
+Layout Measure(HWND dialog) {
+  BringUp(dialog);
+  Layout layout = MeasureControls(dialog);
   HWND list = ::GetDlgItem(dialog, kListId);
   layout.column0 = static_cast<int>(Ask(list, LVM_GETCOLUMNWIDTH, 0));
   layout.column1 = static_cast<int>(Ask(list, LVM_GETCOLUMNWIDTH, 1));
@@ -119,7 +126,7 @@ std::string OutputFolder() {
 
 enum class Client { Compared, NotCompared };
 
-void ExpectScaledByOneAndAHalf(const Layout& small, const Layout& large, Client client = Client::Compared) {
+void ExpectControlsScaledByOneAndAHalf(const Layout& small, const Layout& large, Client client = Client::Compared) {
   if (client == Client::Compared) {
     EXPECT_NEAR(small.client.cx * 1.5, large.client.cx, 1.0) << "client width";
     EXPECT_NEAR(small.client.cy * 1.5, large.client.cy, 1.0) << "client height";
@@ -134,6 +141,10 @@ void ExpectScaledByOneAndAHalf(const Layout& small, const Layout& large, Client 
     EXPECT_NEAR((s.right - s.left) * 1.5, l.right - l.left, 1.0);
     EXPECT_NEAR((s.bottom - s.top) * 1.5, l.bottom - l.top, 1.0);
   }
+}
+
+void ExpectScaledByOneAndAHalf(const Layout& small, const Layout& large, Client client = Client::Compared) {
+  ExpectControlsScaledByOneAndAHalf(small, large, client);
   // The arrow is drawn for each size rather than stretched: its outline is whole pixels.
   ASSERT_GT(small.arrow.cx, 0) << "no chosen row's arrow on screen";
   EXPECT_NEAR(small.arrow.cx * 1.5, large.arrow.cx, 2.0) << "arrow width";
@@ -160,10 +171,7 @@ bool SendDpiChanged(HWND dialog, UINT dpi, const RECT& suggested) {
 
 class DpiTest : public EndToEndTest {
  protected:
-  void SetUp() override {
-    ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
-    WriteStoredWidths(100, 151);
-  }
+  void SetUp() override { WriteStoredWidths(100, 151); }
 
   // Starts the program at that DPI and measures its dialog, which stays open.
   Layout StartAndMeasure(DWORD dpi, TrellumProcess& program, HWND* dialog = nullptr) {
@@ -183,6 +191,7 @@ class DpiTest : public EndToEndTest {
 };
 
 TEST_F(DpiTest, At144DpiTheDialogItsControlsColumnsAndImagesAreOneAndAHalfTimesAsLarge) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
   HWND dialog = nullptr;
   TrellumProcess at96(BuiltTrellumExe());
   Layout small = StartAndMeasure(96, at96, &dialog);
@@ -211,6 +220,7 @@ TEST_F(DpiTest, At144DpiTheDialogItsControlsColumnsAndImagesAreOneAndAHalfTimesA
 }
 
 TEST_F(DpiTest, AnOpenDialogMovedTo144DpiRescalesLikeOneStartedThere) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
   HWND dialog = nullptr;
   TrellumProcess program(BuiltTrellumExe());
   Layout small = StartAndMeasure(96, program, &dialog);
@@ -234,6 +244,29 @@ TEST_F(DpiTest, AnOpenDialogMovedTo144DpiRescalesLikeOneStartedThere) {
 
   Close(program, dialog);
   EXPECT_EQ((StoredWidths{100, 151}), ReadStoredWidths());
+}
+
+TEST_F(DpiTest, At144DpiTheProgressDialogIsOneAndAHalfTimesAsLarge) {
+  // A printer that answers slowly keeps the progress dialog up while it is measured.
+  ServePrinter(kMixedPrinter, kMixedProfile, {"--fault", "delay-ms=400"});
+  Layout sizes[2];
+  const DWORD dpis[2] = {96, 144};
+  for (int i = 0; i < 2; ++i) {
+    TrellumProcess program(BuiltTrellumExe());
+    {
+      ScreenDpiSetting setting(dpis[i]);
+      ASSERT_TRUE(setting.IsSet());
+      ASSERT_TRUE(program.StartFor(printer_, "LPT1:", profile_->model()));
+      HWND progress = program.WaitForWindow(kProgressCaption, kWindowTimeoutMs);
+      ASSERT_NE(nullptr, progress) << "no progress dialog at " << dpis[i] << " DPI";
+      sizes[i] = MeasureControls(progress);
+    }
+    HWND dialog = program.WaitForWindow(shown::kDialogCaption, kWindowTimeoutMs);
+    ASSERT_NE(nullptr, dialog);
+    Close(program, dialog);
+  }
+  ASSERT_EQ(3u, sizes[0].controls.size());
+  ExpectControlsScaledByOneAndAHalf(sizes[0], sizes[1]);
 }
 
 }  // namespace
