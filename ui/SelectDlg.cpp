@@ -136,20 +136,20 @@ void SelectDlg::SetStateImagesForDpi(UINT dpi) {
 
 void SelectDlg::SetIconsForDpi(UINT dpi) {
   HWND hwnd = GetSafeHwnd();
-  platform::Icon large;
-  platform::Icon small;
-  large.LoadOfSize(IDR_MAINFRAME, platform::GetSystemMetricForDpi(SM_CXICON, dpi));
-  small.LoadOfSize(IDR_MAINFRAME, platform::GetSystemMetricForDpi(SM_CXSMICON, dpi));
-  HICON bigIcon = large ? large.get() : m_hIcon;
-  HICON smallIcon = small ? small.get() : m_hIcon;
-  ::SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
-  ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+  platform::Icon largeIcon;
+  platform::Icon smallIcon;
+  largeIcon.LoadOfSize(IDR_MAINFRAME, platform::GetSystemMetricForDpi(SM_CXICON, dpi));
+  smallIcon.LoadOfSize(IDR_MAINFRAME, platform::GetSystemMetricForDpi(SM_CXSMICON, dpi));
+  HICON shownLarge = largeIcon ? largeIcon.get() : m_hIcon;
+  HICON shownSmall = smallIcon ? smallIcon.get() : m_hIcon;
+  ::SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(shownLarge));
+  ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(shownSmall));
   if (HWND iconControl = FindIconControl(hwnd)) {
-    ::SendMessageA(iconControl, STM_SETICON, reinterpret_cast<WPARAM>(bigIcon), 0);
+    ::SendMessageA(iconControl, STM_SETICON, reinterpret_cast<WPARAM>(shownLarge), 0);
   }
   // The window and the control show the new icons now: the ones they had before may go.
-  m_iconLarge = std::move(large);
-  m_iconSmall = std::move(small);
+  m_iconLarge = std::move(largeIcon);
+  m_iconSmall = std::move(smallIcon);
 }
 
 void SelectDlg::OnDpiChanged(UINT dpi, const RECT& suggested) {
