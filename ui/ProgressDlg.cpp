@@ -29,6 +29,7 @@ void ProgressDlg::DoDataExchange(bool saveAndValidate) {
 
 BOOL ProgressDlg::OnInitDialog() {
   platform::Dialog::OnInitDialog();
+  m_dpiScaler.Attach(GetSafeHwnd());
   m_hwndReport = GetSafeHwnd();
   if (m_pStartLock && !m_bGateReleased) {
     m_bGateReleased = true;
@@ -48,6 +49,12 @@ bool ProgressDlg::OnCommand(WORD id, WORD code, HWND control) {
 bool ProgressDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (message == WM_TIMER && wParam == kBarPaintTimer) {
     PaintBarNow();
+    result = 0;
+    return true;
+  }
+  if (message == WM_DPICHANGED) {
+    // The dialog moved to a monitor of another DPI: its controls and font follow.
+    m_dpiScaler.Rescale(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
     result = 0;
     return true;
   }

@@ -5,6 +5,7 @@
 
 #include "platform/Button.h"
 #include "platform/Dialog.h"
+#include "platform/DialogDpiScaler.h"
 #include "platform/Mutex.h"
 #include "platform/ProgressBar.h"
 #include "printer/ProgressHost.h"
@@ -53,4 +54,5 @@ class ProgressDlg : public platform::Dialog, public ProgressHost {
   platform::Button m_btnCancel;
   platform::ProgressBar m_progress;
   std::string m_strText;
+  platform::DialogDpiScaler m_dpiScaler;
 };
