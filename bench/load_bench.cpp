@@ -23,7 +23,7 @@
 #include "SettingsFixtures.h"
 #include "platform/Thread.h"
 #include "printer/ChannelLibrary.h"
-#include "printer/ChannelLibraryInit.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
 #include "printer/ZQPrinter.h"
@@ -192,7 +192,7 @@ double MedianRoundTripMs(const char* printerName) {
 // The channel library's share of one preset, bare: count sends of the request, then count
 // receives of the replies, on one channel, straight through ZQAPI.dll. Per preset, or -1.
 double ChannelPrimitivesMs(const char* printerName, int count) {
-  ChannelLibraryInit::ForThisThread();
+  ChannelLibraryScope::InitializeForThisThread();
   const ChannelLibrary& library = ChannelLibrary::Get();
   int handle = library.OpenChannel(1, printerName, ChannelCommandRaw);
   if (handle < 0) return -1;
@@ -340,6 +340,8 @@ int main(int argc, char** argv) {
   }
   const int runs = std::max(1, std::atoi(argv[1]));
   const std::string chartFile = argv[2];
+  // This thread's own probes use the channel library until the end of main.
+  ChannelLibraryScope channelLibrary;
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
   ::InitCommonControlsEx(&controls);
 
