@@ -1,46 +1,57 @@
 // Owner of one thread: starts it on a function, tells whether it runs, waits for it.
 #include "platform/Thread.h"
 
-#include <errno.h>
-#include <process.h>
+#include <pthread.h>
+
+#include <system_error>
 
 namespace platform {
 
-Thread::~Thread() { Wait(); }
+Thread::~Thread() {
+  if (thread_.joinable()) thread_.join();
+}
 
 DWORD Thread::Start(Body body) {
-  if (handle_) return ERROR_ALREADY_EXISTS;
+  if (thread_.joinable()) return ERROR_ALREADY_EXISTS;
   body_ = std::move(body);
-  unsigned id = 0;
-  // The C runtime's thread start, so that the body may use every part of the runtime.
-  uintptr_t h = ::_beginthreadex(nullptr, 0, &Thread::Entry, this, 0, &id);
-  if (h == 0) {
+  try {
+    thread_ = std::thread(&Thread::Run, this);
+  } catch (const std::system_error&) {
     DWORD error = ::GetLastError();
     return error ? error : ERROR_NOT_ENOUGH_MEMORY;
   }
-  handle_.reset(reinterpret_cast<HANDLE>(h));
-  id_ = id;
   return 0;
 }
 
+HANDLE Thread::get() const {
+  // The runtime's thread keeps its system handle until it is joined.
+  return thread_.joinable() ? ::pthread_gethandle(const_cast<std::thread&>(thread_).native_handle()) : nullptr;
+}
+
+DWORD Thread::GetId() const {
+  HANDLE handle = get();
+  return handle ? ::GetThreadId(handle) : 0;
+}
+
 bool Thread::Wait(DWORD timeout) const {
-  if (!handle_) return true;
-  return ::WaitForSingleObject(handle_.get(), timeout) == WAIT_OBJECT_0;
+  HANDLE handle = get();
+  if (!handle) return true;
+  return ::WaitForSingleObject(handle, timeout) == WAIT_OBJECT_0;
 }
 
 DWORD Thread::GetExitCode() const {
-  DWORD code = 0;
-  if (!handle_ || !::GetExitCodeThread(handle_.get(), &code)) return 0;
-  return code;
+  if (!thread_.joinable()) return 0;
+  return Wait(0) ? exitCode_.load() : STILL_ACTIVE;
 }
 
-unsigned __stdcall Thread::Entry(void* self) {
+void Thread::Run() {
+  DWORD code = ERROR_INTERNAL_ERROR;
   try {
-    return static_cast<unsigned>(static_cast<Thread*>(self)->body_());
+    code = body_();
   } catch (...) {
     // Nothing can catch it above this frame; end the thread with a failure code instead.
-    return ERROR_INTERNAL_ERROR;
   }
+  exitCode_ = code;
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "ScriptedChannel.h"
+#include "printer/BackThread.h"
+#include "res/resource.h"
 #include "printer/ChannelTypes.h"
 #include "printer/ZQPrinter.h"
 
@@ -22,6 +24,23 @@ void UsePrinter() {
   ZQPrinter printer("PRN", 1);
   printer.Send(BinaryData(1), ChannelCommand);
 }
+
+class PrinterJob : public BackThread {
+ public:
+  explicit PrinterJob(const char* log) : log_(log) {}
+
+ protected:
+  bool InitInstance() override {
+    if (!PassStartGate()) return false;
+    Note(log_, "job");
+    UsePrinter();
+    EndProgress(true);
+    return false;
+  }
+
+ private:
+  const char* log_;
+};
 
 }  // namespace
 
@@ -40,6 +59,9 @@ int main(int argc, char** argv) {
     UsePrinter();
   });
   worker.join();
+  // A worker of the system's own kind, as the preset loader runs it behind the progress dialog.
+  PrinterJob job(log);
+  job.RunWithProgress(IDS_LOADING, nullptr);
   Note(log, "return");
   return 0;
 }

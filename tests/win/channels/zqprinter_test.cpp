@@ -490,16 +490,14 @@ ChildLog RunProcessEndProgram() {
 }
 
 // The main thread releases the library as the process ends, once, after main has returned and
-// before the library leaves the process.
+// before the library leaves the process; a worker releases it once, before its thread ends.
 TEST(ChannelLibraryInitTest, TheMainThreadReleasesTheLibraryAsTheProcessEnds) {
   const ChildLog log = RunProcessEndProgram();
   std::ostringstream all;
   for (const std::string& line : log.lines) all << line << "\n";
   SCOPED_TRACE(all.str());
   const DWORD mainThread = log.ThreadOf("main");
-  const DWORD worker = log.ThreadOf("worker");
   ASSERT_NE(0u, mainThread);
-  ASSERT_NE(0u, worker);
   const size_t returned = log.Position("return thread=" + std::to_string(mainThread));
   ASSERT_LT(returned, log.lines.size());
 
@@ -510,11 +508,30 @@ TEST(ChannelLibraryInitTest, TheMainThreadReleasesTheLibraryAsTheProcessEnds) {
   EXPECT_LT(mainRelease[0], log.Position("detach"));  // while the library is still attached
   EXPECT_EQ(std::string::npos, log.lines[mainRelease[0]].find("result=-"));
 
-  EXPECT_EQ(1u, log.Find("ZQInitialize", worker).size());
-  const std::vector<size_t> workerRelease = log.Find("ZQRelease", worker);
-  ASSERT_EQ(1u, workerRelease.size());
-  EXPECT_LT(workerRelease[0], returned);
-  EXPECT_EQ(std::string::npos, log.lines[workerRelease[0]].find("result=-"));
+  for (const char* thread : {"worker", "job"}) {
+    SCOPED_TRACE(thread);
+    const DWORD id = log.ThreadOf(thread);
+    ASSERT_NE(0u, id);
+    EXPECT_EQ(1u, log.Find("ZQInitialize", id).size());
+    const std::vector<size_t> workerRelease = log.Find("ZQRelease", id);
+    ASSERT_EQ(1u, workerRelease.size());
+    EXPECT_LT(workerRelease[0], returned);
+    EXPECT_EQ(std::string::npos, log.lines[workerRelease[0]].find("result=-"));
+  }
+}
+
+// The library may start threads of its own, so no release may run under the loader lock (where
+// a new thread cannot start): not the main thread's as the process ends, nor a worker's as its
+// thread ends.
+TEST(ChannelLibraryInitTest, NoThreadReleasesTheLibraryUnderTheLoaderLock) {
+  const ChildLog log = RunProcessEndProgram();
+  for (const char* thread : {"main", "worker", "job"}) {
+    SCOPED_TRACE(thread);
+    const DWORD id = log.ThreadOf(thread);
+    ASSERT_NE(0u, id);
+    EXPECT_EQ(1u, log.Find("own-thread-started", id).size());
+    EXPECT_EQ(0u, log.Find("own-thread-blocked", id).size());
+  }
 }
 
 }  // namespace

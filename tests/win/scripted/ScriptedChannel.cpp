@@ -98,6 +98,24 @@ void AppendToFile(const std::string& path, const std::string& line) {
   CloseHandle(file);
 }
 
+// Starts a thread and waits (bounded) until it runs. A thread cannot start while its creator
+// holds the loader lock. The event stays open on a time-out, for the late thread to set.
+DWORD WINAPI SignalStarted(LPVOID event) { return SetEvent(static_cast<HANDLE>(event)) ? 0 : 1; }
+
+bool OwnThreadStarts() {
+  HANDLE started = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  if (!started) return false;
+  HANDLE thread = CreateThread(nullptr, 0, &SignalStarted, started, 0, nullptr);
+  if (!thread) {
+    CloseHandle(started);
+    return false;
+  }
+  const bool ran = WaitForSingleObject(started, 3000) == WAIT_OBJECT_0;
+  CloseHandle(thread);
+  if (ran) CloseHandle(started);
+  return ran;
+}
+
 // A new log record for the calling thread, under the lock.
 ScriptedCall NewCall(const char* function) {
   State& s = TheState();
@@ -228,12 +246,23 @@ ZQ_EXPORT int __stdcall ZQInitialize(void) {
 }
 
 ZQ_EXPORT int __stdcall ZQRelease(void) {
+  // Only where a process end is checked: the release starts a thread of its own and waits for
+  // it, as the maker's library may. Called under the loader lock, that thread could not start.
+  const bool probe = [] {
+    Lock lock;
+    return !TheState().logFile.empty();
+  }();
+  const bool ownThreadStarted = probe && OwnThreadStarts();
   Lock lock;
   ScriptedCall call = NewCall("ZQRelease");
   call.result = ZQ_NOT_INITIALIZED;
   if (call.threadInitialised) {
     --TheState().initDepth[call.threadId];
     call.result = ZQ_OK;
+  }
+  if (probe) {
+    AppendToFile(TheState().logFile, std::string(ownThreadStarted ? "own-thread-started" : "own-thread-blocked") +
+                                         " thread=" + std::to_string(call.threadId) + "\r\n");
   }
   return Log(call);
 }
