@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "app/InstList.h"
+#include "platform/Icon.h"
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/ResourceString.h"
-#include "platform/WindowPlacement.h"
 #include "printer/ChannelTypes.h"
 #include "printer/LoadThread.h"
 #include "printer/SlipMemory.h"
@@ -40,7 +40,10 @@ SelectDlg::SelectDlg(const std::string& printer, const std::string& port, const 
       m_strPrinter(printer),
       m_strPort(port),
       m_strModel(model),
-      m_hIcon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {}
+      m_hIcon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))),
+      m_hIconSmall(platform::LoadSmallIcon(IDR_MAINFRAME)) {
+  UseAccelerators(IDR_SELECT_KEYS);
+}
 
 SelectDlg::~SelectDlg() = default;
 
@@ -56,7 +59,7 @@ BOOL SelectDlg::OnInitDialog() {
   platform::Dialog::OnInitDialog();
   HWND hwnd = GetSafeHwnd();
   ::SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-  ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+  ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIconSmall ? m_hIconSmall : m_hIcon));
 
   // One copy per printer: another copy serving it has been brought to the front instead.
   m_pInstList = std::make_unique<InstList>(m_strPrinter.c_str(), hwnd);
@@ -75,8 +78,6 @@ BOOL SelectDlg::OnInitDialog() {
     EndDialog(IDCANCEL);
     return FALSE;
   }
-  // A main window without an owner opens in the middle of the screen.
-  platform::CenterOnScreen(hwnd);
   return FALSE;  // the focus is on the list already
 }
 
@@ -103,6 +104,11 @@ bool SelectDlg::BuildList() {
     if (!loader.RunWithProgress(IDS_LOADING, GetSafeHwnd())) return false;
   }
 
+  // A refresh lists the presets anew; until the load has succeeded the old rows stay. Save
+  // starts as the template has it, enabled and plain, and follows the rows from here.
+  m_listPresets.DeleteAllItems();
+  m_btnSave.Enable(true);
+  MakeSaveTheDefault(false);
   Profile profile(m_strModel.c_str());
   DllRes names(m_strModel.c_str());
   m_nCurrent = 0;
@@ -160,12 +166,40 @@ bool SelectDlg::UpdateSelection(int row) {
   }
   if (GetRowState(row) == StateChosen) {
     m_btnSave.Enable(true);
-    SetSaveButtonStyle(BS_DEFPUSHBUTTON);
+    MakeSaveTheDefault(true);
     return true;
   }
-  SetSaveButtonStyle(BS_PUSHBUTTON);
+  MakeSaveTheDefault(false);
   m_btnSave.Enable(false);
   return false;
+}
+
+// The dialog manager keeps the default button (the frame, and Enter's target when the focus is
+// on no push button); the style is set as well, so the frame never depends on how the dialog
+// manager treats a button that already has it.
+void SelectDlg::MakeSaveTheDefault(bool isDefault) {
+  ::SendMessageA(GetSafeHwnd(), DM_SETDEFID, isDefault ? IDC_BUTTON_SAVE : IDOK, 0);
+  SetSaveButtonStyle(isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+}
+
+void SelectDlg::OnRefresh() {
+  HWND hwnd = GetSafeHwnd();
+  const LPARAM chosenPreset = m_listPresets.GetItemData(m_nCurrent);
+  if (!BuildList()) {
+    platform::ShowMessageBox(hwnd, platform::LoadResString(IDS_LOAD_FAILED));
+    return;
+  }
+  // The user's choice stands while its preset can still be chosen; otherwise the list shows
+  // the printer's current preset, as at start-up.
+  int row = m_listPresets.FindItemData(chosenPreset);
+  if (row >= 0 && row != m_nCurrent && GetRowState(row) == StateAvailable) ChooseRow(row);
+  m_listPresets.EnsureVisible(m_nCurrent);
+}
+
+// Selects the row and looks at it as after the user's click.
+void SelectDlg::ChooseRow(int row) {
+  m_listPresets.SetItemState(row, kSelectedAndFocused, kSelectedAndFocused);
+  UpdateSelection(row);
 }
 
 UINT SelectDlg::GetRowState(int row) const {
@@ -200,7 +234,17 @@ void SelectDlg::SaveColumnWidths() {
 
 bool SelectDlg::OnCommand(WORD id, WORD code, HWND control) {
   if (id == IDC_BUTTON_SAVE && code == BN_CLICKED) {
-    OnSave();
+    // Enter while the focus is in the list reaches us as the default button's command; a
+    // click or Enter on Save itself has moved the focus to Save first.
+    if (::GetFocus() == m_listPresets.GetSafeHwnd()) {
+      OnOK();
+    } else {
+      OnSave();
+    }
+    return true;
+  }
+  if (id == ID_REFRESH) {
+    ::PostMessageA(GetSafeHwnd(), WM_REFRESHPRESETS, 0, 0);
     return true;
   }
   if (id == ID_HELP_BUTTON && code == BN_CLICKED) {
@@ -236,9 +280,11 @@ void SelectDlg::PostUpdateSelection() { ::PostMessageA(GetSafeHwnd(), WM_UPDATES
 bool SelectDlg::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
   switch (message) {
     case WM_UPDATESELECTION:
-      // The same number is the dialog manager's DM_GETDEFID; answering 0 ("no default button")
-      // lets Enter outside a push button arrive as IDOK, where OnOK decides what it does.
       UpdateSelection(-1);
+      result = 0;
+      return true;
+    case WM_REFRESHPRESETS:
+      OnRefresh();
       result = 0;
       return true;
     case WM_PAINT:
