@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "EndToEnd.h"
 #include "RemoteListView.h"
 #include "UiDriver.h"
@@ -119,16 +121,16 @@ TEST_F(DesktopTest, TheProgramEndsPromptlyAfterItsLastWindow) {
                  *c.faults ? std::vector<std::string>{"--fault", c.faults} : std::vector<std::string>{});
     TrellumProcess program(BuiltTrellumExe());
     ASSERT_TRUE(program.StartFor(printer_, "LPT1:", profile_->model()));
+    HWND last = program.WaitForWindow(*c.faults ? shown::kProgramTitle : shown::kDialogCaption, kWindowTimeoutMs);
+    ASSERT_NE(nullptr, last);
+    const DWORD answered = ::GetTickCount();
     if (*c.faults) {
-      HWND failure = program.WaitForWindow(shown::kProgramTitle, kWindowTimeoutMs);
-      ASSERT_NE(nullptr, failure);
-      PostClick(::GetDlgItem(failure, IDOK));
+      PostClick(::GetDlgItem(last, IDOK));
     } else {
-      HWND dialog = program.WaitForWindow(shown::kDialogCaption, kWindowTimeoutMs);
-      ASSERT_NE(nullptr, dialog);
-      PostKey(::GetDlgItem(dialog, kListId), VK_ESCAPE);
+      PostKey(::GetDlgItem(last, kListId), VK_ESCAPE);
     }
     EXPECT_TRUE(program.WaitForExit(kExitBoundMs));
+    std::cout << c.what << ": ended " << ::GetTickCount() - answered << " ms after the answer" << std::endl;
   }
 }
 
