@@ -21,14 +21,15 @@ std::vector<DWORD> LoadHiddenTemplate(UINT templateId, bool& placed) {
   const void* data = loaded ? ::LockResource(loaded) : nullptr;
   DWORD size = info ? ::SizeofResource(module, info) : 0;
   // Templates are small; the upper bound also keeps the copy's size arithmetic from wrapping.
-  // 26 bytes hold the fixed header of either form, position included.
-  if (!data || size < 26 || size > 0x10000) return {};
+  if (!data || size < sizeof(DLGTEMPLATE) || size > 0x10000) return {};
 
   std::vector<DWORD> copy((size + sizeof(DWORD) - 1) / sizeof(DWORD));
   memcpy(copy.data(), data, size);
   // A DIALOGEX template starts with the words 1 and 0xFFFF; its style follows helpID and exStyle.
   const WORD* words = reinterpret_cast<const WORD*>(copy.data());
   bool extended = words[0] == 1 && words[1] == 0xFFFF;
+  // A DIALOGEX header holds at least its style and position (22 bytes).
+  if (extended && size < 22) return {};
   DWORD& style = copy[extended ? 3 : 0];
   style &= ~static_cast<DWORD>(WS_VISIBLE);
   // The position follows the item count: words 9 and 10 of DIALOGEX, 5 and 6 of DIALOG.
