@@ -82,6 +82,8 @@ TEST_F(DesktopTest, SaveStaysTheDefaultButtonWhenTheFocusTravelsAndEnterKeepsIts
     PostKey(FocusOf(program_.ThreadId()), VK_TAB);
     ASSERT_TRUE(WaitUntil([&] { return FocusOf(program_.ThreadId()) == next; }, kHandledTimeoutMs));
     if (next == cancel) {
+      // The dialog manager moves the frame after the focus: look once the key is handled.
+      ASSERT_TRUE(WaitUntilHandled(dialog, kHandledTimeoutMs));
       EXPECT_FALSE(IsDefaultButton(save)) << "the focused button shows the frame";
     }
   }
