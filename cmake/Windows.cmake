@@ -50,6 +50,13 @@ add_executable(Trellum WIN32 ${CMAKE_SOURCE_DIR}/app/main.cpp ${TRELLUM_RC})
 target_link_libraries(Trellum PRIVATE trellum)
 set_target_properties(Trellum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
 
+# The console program for administrators and scripts, on the same code and resources.
+trellum_folder_library(trellum_cmd cmd)
+target_link_libraries(trellum_cmd PUBLIC trellum)
+add_executable(TrellumCmd ${CMAKE_SOURCE_DIR}/cmd/main.cpp ${TRELLUM_RC})
+target_link_libraries(TrellumCmd PRIVATE trellum_cmd)
+set_target_properties(TrellumCmd PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
+
 # The channel library stand-in and the other Windows-side folders with their own build files.
 foreach(dir zqapi emulator driver)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)

@@ -8,6 +8,10 @@
 
 #include "printer/BinaryData.h"
 
+namespace platform {
+class TraceLog;
+}
+
 // Fetches the printer's channel list when first asked, opens a channel the first time something
 // is sent or received on it, moves bytes through it as they are given, and closes every channel
 // it opened when destroyed. Created, used and destroyed by one thread.
@@ -20,7 +24,8 @@ class ZQPrinter {
   static constexpr int MaxReplySize = 1024 * 1024;
 
   // Initialises the library for the calling thread on its first ZQPrinter; calls nothing else.
-  ZQPrinter(const char* printerName, int nameKind);
+  // With a trace, every library call is written to it with its arguments, result and bytes.
+  ZQPrinter(const char* printerName, int nameKind, platform::TraceLog* trace = nullptr);
   // Closes every channel this object opened, in list order.
   ~ZQPrinter();
 
@@ -49,8 +54,11 @@ class ZQPrinter {
   int FindChannel(DWORD typeCode);
   int GetChannelHandle(DWORD typeCode);
 
+  void Trace(const std::string& text) const;
+
   std::string printerName;
   int nameKind;
+  platform::TraceLog* trace;  // not owned; null: no trace
   std::unique_ptr<ChannelRecord[]> channelList;  // null until fetched
   int channelCount = 0;
   std::unique_ptr<int[]> channelHandles;  // channelCount entries, -1 = not open; null until the first open

@@ -12,10 +12,11 @@
 #include "printer/BinaryData.h"
 
 class InstList;
-class Profile;
-class DllRes;
-class SlipMemory;
 class ZQPrinter;
+struct PresetRow;
+namespace platform {
+class TraceLog;
+}
 
 // Lists the printer's presets, lets the user choose one and, after a confirmation, makes it the
 // printer's current preset (Save). The widths of the two columns are kept per user.
@@ -37,7 +38,9 @@ class SelectDlg : public platform::Dialog {
 
   static constexpr int kDefaultColumnWidth = 150;
 
-  SelectDlg(const std::string& printer, const std::string& port, const std::string& model, HWND parent);
+  // With a trace, the load, the user's choices and the select command are written to it.
+  SelectDlg(const std::string& printer, const std::string& port, const std::string& model, HWND parent,
+            platform::TraceLog* trace = nullptr);
   ~SelectDlg() override;
 
   // Loads the presets behind the progress dialog and lists them. False when the load failed or
@@ -73,7 +76,8 @@ class SelectDlg : public platform::Dialog {
 
  private:
   void SetUpColumns();
-  void AddPresetRow(int row, const SlipMemory& preset, Profile& profile, const DllRes& names);
+  void AddPresetRow(int row, const PresetRow& preset);
+  void Trace(const std::string& text);
   UINT GetRowState(int row) const;
   void SetRowState(int row, RowState state);
   void SetSaveButtonStyle(UINT style);
@@ -90,4 +94,5 @@ class SelectDlg : public platform::Dialog {
   platform::Button m_btnSave;
   platform::ListView m_listPresets;
   HICON m_hIcon = nullptr;
+  platform::TraceLog* m_pTrace = nullptr;
 };
