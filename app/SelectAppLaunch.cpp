@@ -1,6 +1,9 @@
 // Launch stage of start-up: the printer's command channel check, then the paper selection dialog.
 #include "app/SelectApp.h"
 
+#include <memory>
+
+#include "app/InstList.h"
 #include "printer/PresetSelect.h"
 #include "ui/SelectDlg.h"
 
@@ -10,7 +13,12 @@ void SelectApp::Launch() {
     return;
   }
   // The dialog is the main window while it runs; however it ends, start-up ends after it.
-  SelectDlg dialog(m_strPrinter, m_strPort, m_strModel, nullptr, &m_trace);
+  SelectDlg dialog(
+      m_strPrinter, m_strPort, m_strModel, nullptr,
+      [](const char* printer, HWND mainWindow) -> std::unique_ptr<InstanceRegistration> {
+        return std::make_unique<InstList>(printer, mainWindow);
+      },
+      &m_trace);
   const INT_PTR result = dialog.DoModal();
   m_trace.Write("dialog ended with " + std::to_string(result));
 }

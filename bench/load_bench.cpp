@@ -131,7 +131,8 @@ LoadFigures LoadOnce(const std::string& printer, const std::string& model) {
   CloseWatch watch;
   double cpuStart = ThreadCpuMs();
   double start = NowMs();
-  figures.ok = job.RunWithProgress(IDS_LOADING, nullptr);
+  ProgressDlg progress(IDS_LOADING, nullptr);
+  figures.ok = job.RunWithProgress(progress);
   figures.returnedMs = NowMs() - start;
   figures.loadMs = watch.closedAtMs - start;
   figures.uiCpuMs = watch.cpuAtCloseMs - cpuStart;

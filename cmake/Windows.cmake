@@ -32,16 +32,15 @@ trellum_folder_library(trellum_printer printer)
 trellum_folder_library(trellum_ui ui)
 trellum_folder_library(trellum_app app)
 target_link_libraries(trellum_platform PUBLIC comctl32 user32 gdi32 advapi32 kernel32 shlwapi)
+# The layers depend one way: platform <- settings <- printer <- ui <- app.
 target_link_libraries(trellum_settings PUBLIC trellum_platform)
-# BackThread (printer) drives ProgressDlg (ui), and SelectDlg (ui) runs the loader (printer).
-target_link_libraries(trellum_printer PUBLIC trellum_settings trellum_ui)
-target_link_libraries(trellum_ui PUBLIC trellum_printer trellum_settings trellum_app)
-target_link_libraries(trellum_app PUBLIC trellum_ui trellum_printer trellum_settings)
-set_property(TARGET trellum_printer trellum_ui trellum_app PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+target_link_libraries(trellum_printer PUBLIC trellum_settings)
+target_link_libraries(trellum_ui PUBLIC trellum_printer)
+target_link_libraries(trellum_app PUBLIC trellum_ui)
 
 # The whole system as one link item for the program and the tests.
 add_library(trellum INTERFACE)
-target_link_libraries(trellum INTERFACE trellum_app trellum_ui trellum_printer trellum_settings trellum_platform)
+target_link_libraries(trellum INTERFACE trellum_app)
 
 # The program.
 # The resource script; test programs that load dialogs or strings add it to their sources too.

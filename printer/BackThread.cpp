@@ -10,7 +10,6 @@
 #include "printer/SlipMemory.h"
 #include "printer/ZQPrinter.h"
 #include "res/resource.h"
-#include "ui/ProgressDlg.h"
 
 BackThread::BackThread() { m_startLock.Create(); }
 
@@ -18,9 +17,8 @@ BackThread::BackThread() { m_startLock.Create(); }
 // was cut short by an exception.
 BackThread::~BackThread() = default;
 
-bool BackThread::RunWithProgress(UINT textId, HWND parent) {
-  ProgressDlg dialog(textId, parent);
-  m_pProgressDlg = &dialog;
+bool BackThread::RunWithProgress(ProgressHost& host) {
+  m_pHost = &host;
   if (!m_startLock.Lock()) return false;
 
   // Started before the dialog: a worker that cannot start leaves nothing to wait for, and the
@@ -30,8 +28,8 @@ bool BackThread::RunWithProgress(UINT textId, HWND parent) {
     return false;
   }
 
-  INT_PTR result = dialog.RunModal(m_startLock);
-  if (!dialog.IsStartGateReleased()) {
+  INT_PTR result = host.RunModal(m_startLock);
+  if (!host.IsStartGateReleased()) {
     // The dialog never came up: let the worker through the gate to give up.
     m_bAbandoned = true;
     m_startLock.Unlock();
@@ -56,7 +54,7 @@ bool BackThread::PassStartGate() {
   if (!m_bGateHeld) {
     m_startLock.Lock();
     m_bGateHeld = true;
-    m_hwndProgress = m_pProgressDlg ? m_pProgressDlg->GetReportWindow() : nullptr;
+    m_hwndProgress = m_pHost ? m_pHost->GetReportWindow() : nullptr;
   }
   return !m_bAbandoned;
 }

@@ -5,12 +5,12 @@
 #include "platform/Mutex.h"
 #include "platform/Thread.h"
 #include "printer/BinaryData.h"
+#include "printer/ProgressHost.h"
 
-class ProgressDlg;
 class ZQPrinter;
 
-// A job derives from it and overrides InitInstance. The owner constructs the job, calls
-// RunWithProgress once, and destroys the job after it has returned.
+// A job derives from it and overrides InitInstance. The owner constructs the job and a host
+// (the progress dialog), calls RunWithProgress once, and destroys both after it has returned.
 class BackThread {
  public:
   BackThread();
@@ -18,11 +18,11 @@ class BackThread {
   BackThread(const BackThread&) = delete;
   BackThread& operator=(const BackThread&) = delete;
 
-  // On the owner's UI thread: shows the progress dialog (first text: string textId) while the
-  // job runs on a worker, and returns once both have ended. True when the dialog ended with
-  // IDOK; false for a failure, a cancel, or a worker or dialog that could not be started (the
-  // dialog is then not shown).
-  bool RunWithProgress(UINT textId, HWND parent);
+  // On the owner's UI thread: runs the host (the progress dialog) while the job runs on a
+  // worker, and returns once both have ended. True when the host ended with IDOK; false for a
+  // failure, a cancel, or a worker or host that could not be started (the host is then not
+  // run).
+  bool RunWithProgress(ProgressHost& host);
 
   // The decimal number at the start of string resource id, or 0.
   static int GetResourceNumber(UINT id);
@@ -57,7 +57,7 @@ class BackThread {
   BinaryData ReceiveReply(ZQPrinter& printer, DWORD typeCode);
 
   platform::Mutex m_startLock;
-  ProgressDlg* m_pProgressDlg = nullptr;
+  ProgressHost* m_pHost = nullptr;
 
  private:
   DWORD RunWorker();

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "zqapi/ZQAPI.h"
+#include "printer/ChannelContract.h"
 
 // The seven functions of ZQAPI.dll, found once per process. Nothing is linked against the
 // library: a missing library, or one that lacks any of the seven functions, counts as a library

@@ -6,7 +6,6 @@
 #include <list>
 #include <utility>
 
-#include "app/InstList.h"
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/ResourceString.h"
@@ -17,6 +16,7 @@
 #include "printer/PresetSelect.h"
 #include "res/resource.h"
 #include "settings/Registry.h"
+#include "ui/ProgressDlg.h"
 
 namespace {
 
@@ -27,11 +27,12 @@ constexpr DWORD kHelpContext = HID_BASE_RESOURCE + IDD_SELECT_DIALOG;
 }  // namespace
 
 SelectDlg::SelectDlg(const std::string& printer, const std::string& port, const std::string& model, HWND parent,
-                     platform::TraceLog* trace)
+                     InstanceRegistrar registrar, platform::TraceLog* trace)
     : platform::Dialog(IDD_SELECT_DIALOG, parent),
       m_strPrinter(printer),
       m_strPort(port),
       m_strModel(model),
+      m_registrar(std::move(registrar)),
       m_hIcon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))),
       m_pTrace(trace) {}
 
@@ -52,8 +53,9 @@ BOOL SelectDlg::OnInitDialog() {
   ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
   // One copy per printer: another copy serving it has been brought to the front instead.
-  m_pInstList = std::make_unique<InstList>(m_strPrinter.c_str(), hwnd);
-  if (!m_pInstList->IsRegistered()) {
+  // Without a table entry (no registrar, or the table could not be opened) the dialog ends too.
+  if (m_registrar) m_pInstList = m_registrar(m_strPrinter.c_str(), hwnd);
+  if (!m_pInstList || !m_pInstList->IsRegistered()) {
     EndDialog(IDCANCEL);
     return FALSE;
   }
@@ -93,7 +95,8 @@ bool SelectDlg::BuildList() {
   SlipMemoryList presets;
   {
     LoadThread loader(m_strPrinter, m_strModel, presets, m_pTrace);
-    if (!loader.RunWithProgress(IDS_LOADING, GetSafeHwnd())) {
+    ProgressDlg progress(IDS_LOADING, GetSafeHwnd());
+    if (!loader.RunWithProgress(progress)) {
       Trace("load failed or cancelled");
       return false;
     }

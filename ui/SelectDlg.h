@@ -10,8 +10,8 @@
 #include "platform/ImageList.h"
 #include "platform/ListView.h"
 #include "printer/BinaryData.h"
+#include "ui/InstanceRegistration.h"
 
-class InstList;
 class ZQPrinter;
 struct PresetRow;
 namespace platform {
@@ -38,9 +38,10 @@ class SelectDlg : public platform::Dialog {
 
   static constexpr int kDefaultColumnWidth = 150;
 
-  // With a trace, the load, the user's choices and the select command are written to it.
+  // registrar enters the printer in the table of running copies as the dialog starts. With a
+  // trace, the load, the user's choices and the select command are written to it.
   SelectDlg(const std::string& printer, const std::string& port, const std::string& model, HWND parent,
-            platform::TraceLog* trace = nullptr);
+            InstanceRegistrar registrar, platform::TraceLog* trace = nullptr);
   ~SelectDlg() override;
 
   // Loads the presets behind the progress dialog and lists them. False when the load failed or
@@ -88,7 +89,8 @@ class SelectDlg : public platform::Dialog {
   std::string m_strPrinter;
   std::string m_strPort;
   std::string m_strModel;
-  std::unique_ptr<InstList> m_pInstList;
+  InstanceRegistrar m_registrar;
+  std::unique_ptr<InstanceRegistration> m_pInstList;
   int m_nCurrent = 0;
   platform::ImageList m_imageState;
   platform::Button m_btnSave;

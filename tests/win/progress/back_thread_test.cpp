@@ -21,7 +21,7 @@ class ScriptJob : public BackThread {
   using BackThread::EndProgress;
   using BackThread::SetProgressRange;
   using BackThread::StepProgress;
-  DialogWatch Dialog() const { return DialogWatch(m_pProgressDlg->GetReportWindow()); }
+  DialogWatch Dialog() const { return DialogWatch(m_pHost->GetReportWindow()); }
   platform::Mutex& Gate() { return m_startLock; }
 
   bool passedGate = false;
@@ -42,6 +42,12 @@ class ScriptJob : public BackThread {
   Body body_;
 };
 
+// Runs the job behind a progress dialog with that parent.
+bool RunBehindDialog(ScriptJob& job, HWND parent) {
+  ProgressDlg dialog(IDS_LOADING, parent);
+  return job.RunWithProgress(dialog);
+}
+
 TEST(BackThread, RunWithProgressIsTrueOnlyWhenTheJobEndsWithSuccess) {
   ScriptJob ok([](ScriptJob& job) {
     job.SetProgressRange(2);
@@ -49,14 +55,14 @@ TEST(BackThread, RunWithProgressIsTrueOnlyWhenTheJobEndsWithSuccess) {
     job.StepProgress(true);
     job.EndProgress(true);
   });
-  EXPECT_TRUE(ok.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_TRUE(RunBehindDialog(ok, nullptr));
 
   ScriptJob failed([](ScriptJob& job) {
     job.SetProgressRange(2);
     job.StepProgress(true);
     job.EndProgress(false);
   });
-  EXPECT_FALSE(failed.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_FALSE(RunBehindDialog(failed, nullptr));
 }
 
 TEST(BackThread, CancelStopsTheJobAtItsNextStepOrQuery) {
@@ -70,7 +76,7 @@ TEST(BackThread, CancelStopsTheJobAtItsNextStepOrQuery) {
     queryAgain = job.CheckContinue(false);
     step = job.StepProgress(true);  // posts the closing code 3
   });
-  EXPECT_FALSE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_FALSE(RunBehindDialog(job, nullptr));
   EXPECT_TRUE(beforeCancel);
   EXPECT_FALSE(query);
   EXPECT_FALSE(queryAgain);
@@ -86,7 +92,7 @@ TEST(BackThread, AStopAnswerWithoutEndOnCancelLeavesTheClosingToTheJob) {
     open = job.Dialog().IsOpen();
     job.EndProgress(true);  // the job decides: success after all
   });
-  EXPECT_TRUE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_TRUE(RunBehindDialog(job, nullptr));
   EXPECT_TRUE(open);
 }
 
@@ -99,7 +105,7 @@ TEST(BackThread, ReportsAfterTheDialogHasClosedStopTheJob) {
     query = job.CheckContinue(true);
     job.EndProgress(false);  // lost without harm
   });
-  EXPECT_TRUE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_TRUE(RunBehindDialog(job, nullptr));
   EXPECT_FALSE(step);
   EXPECT_FALSE(query);
 }
@@ -110,7 +116,7 @@ TEST(BackThread, AJobCutShortByAnExceptionStillClosesTheDialog) {
     job.StepProgress(true);
     throw std::bad_alloc();
   });
-  EXPECT_FALSE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_FALSE(RunBehindDialog(job, nullptr));
   EXPECT_TRUE(job.ran);
 }
 
@@ -120,7 +126,7 @@ TEST(BackThread, ReleasesTheStartGateOnlyOnceTheDialogIsUp) {
     visible = job.Dialog().IsOpen() && WaitFor([&] { return job.Dialog().IsVisible(); });
     job.EndProgress(true);
   });
-  EXPECT_TRUE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_TRUE(RunBehindDialog(job, nullptr));
   EXPECT_TRUE(visible);
 }
 
@@ -151,7 +157,7 @@ TEST(BackThread, AWorkerThatCannotStartShowsNoDialogAndFreesTheGate) {
   ScriptJob job([](ScriptJob& job) { job.EndProgress(true); });
   job.failStart = ERROR_NOT_ENOUGH_MEMORY;
   DialogCreationCounter dialogs;
-  EXPECT_FALSE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_FALSE(RunBehindDialog(job, nullptr));
   EXPECT_EQ(0, dialogs.count());
   EXPECT_FALSE(job.ran);
 
@@ -172,7 +178,7 @@ TEST(BackThread, ADialogThatCannotBeShownLetsTheJobGiveUp) {
   // A parent that is no window: the dialog cannot be created.
   HWND notAWindow = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFF0));
   ASSERT_FALSE(::IsWindow(notAWindow));
-  EXPECT_FALSE(job.RunWithProgress(IDS_LOADING, notAWindow));
+  EXPECT_FALSE(RunBehindDialog(job, notAWindow));
   EXPECT_FALSE(job.passedGate);
   EXPECT_FALSE(job.ran);
 }
