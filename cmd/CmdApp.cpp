@@ -114,6 +114,7 @@ int CmdApp::LoadRows(std::vector<PresetRow>& rows) {
   if (m_host.IsCancelRequested()) return Fail(ExitCancelled, "cancelled; the printer's channel is closed");
   if (!loaded) return Fail(ExitLoadFailed, "loading the presets failed");
   rows = DescribePresets(m_args.model, presets);
+  SettleCurrent(rows);
   m_trace.Write("loaded " + std::to_string(presets.size()) + " presets, " + std::to_string(rows.size()) + " rows");
   return ExitDone;
 }

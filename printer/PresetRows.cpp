@@ -73,6 +73,13 @@ const PresetRow* FindCurrentRow(const std::vector<PresetRow>& rows) {
   return current;
 }
 
+void SettleCurrent(std::vector<PresetRow>& rows) {
+  const PresetRow* current = FindCurrentRow(rows);
+  for (PresetRow& row : rows) {
+    if (row.state == PresetState::Current && &row != current) row.state = PresetState::Available;
+  }
+}
+
 const PresetRow* FindRow(const std::vector<PresetRow>& rows, int number) {
   for (const PresetRow& row : rows) {
     if (row.number == number) return &row;

@@ -42,6 +42,9 @@ struct PresetRowSources {
 // The first row (preset 0), then one row per record long enough to hold a name, in list order.
 std::vector<PresetRow> BuildPresetRows(const SlipMemoryList& presets, const PresetRowSources& sources);
 
+// Leaves only the row that FindCurrentRow names current: an earlier row the printer also marks
+// current becomes available, as the dialog shows it once the later one is chosen.
+void SettleCurrent(std::vector<PresetRow>& rows);
 // True for the states the dialog lets the user choose.
 bool IsSelectable(PresetState state);
 // The row the dialog shows chosen among the presets: the last one the printer marks current;

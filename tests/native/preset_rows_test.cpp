@@ -82,6 +82,15 @@ TEST(PresetRows, EveryKindOfRecord) {
   EXPECT_EQ(FindCurrentRow(rows)->number, 8);
   EXPECT_EQ(FindRow(rows, 5), nullptr);
   EXPECT_EQ(FindRow(rows, 0), &rows[0]);
+
+  // As the dialog shows them: the earlier current preset is available, the later one current.
+  std::vector<PresetRow> shown = rows;
+  SettleCurrent(shown);
+  EXPECT_EQ(shown[2].state, PresetState::Available);
+  EXPECT_EQ(shown[7].state, PresetState::Current);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i != 2) EXPECT_EQ(shown[i].state, rows[i].state) << i;
+  }
 }
 
 TEST(PresetRows, NoRecordsLeaveTheFirstRowAlone) {
