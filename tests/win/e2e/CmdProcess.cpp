@@ -66,10 +66,7 @@ CmdProcess::~CmdProcess() {
 }
 
 bool CmdProcess::Start(const std::string& arguments, bool ownConsole) {
-  std::string commandLine = "\"" + BuiltCmdExe() + "\" " + arguments;
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
-
+  const std::string commandLine = "\"" + BuiltCmdExe() + "\" " + arguments;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
@@ -87,15 +84,74 @@ bool CmdProcess::Start(const std::string& arguments, bool ownConsole) {
   startup.hStdInput = input.get();
   startup.hStdOutput = out.get();
   startup.hStdError = err.get();
+  return Launch(commandLine, ownConsole ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW, startup);
+}
+
+bool CmdProcess::StartOnConsole(const std::string& arguments) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  return Launch("\"" + BuiltCmdExe() + "\" " + arguments, CREATE_NEW_CONSOLE, startup);
+}
+
+bool CmdProcess::Launch(std::string commandLine, DWORD flags, STARTUPINFOA& startup) {
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
   PROCESS_INFORMATION info = {};
-  const DWORD flags = ownConsole ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW;
-  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup, &info)) {
+  const BOOL inherit = (startup.dwFlags & STARTF_USESTDHANDLES) != 0;
+  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr, &startup, &info)) {
     return false;
   }
   process_.reset(info.hProcess);
   platform::Handle thread(info.hThread);
   id_ = info.dwProcessId;
   return true;
+}
+
+std::wstring CmdProcess::ConsoleScreen() {
+  ::FreeConsole();
+  if (!::AttachConsole(id_)) return std::wstring();
+  std::wstring screen;
+  platform::Handle output(::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (output && ::GetConsoleScreenBufferInfo(output.get(), &info)) {
+    std::vector<wchar_t> row(static_cast<size_t>(info.dwSize.X));
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+      DWORD read = 0;
+      ::ReadConsoleOutputCharacterW(output.get(), row.data(), info.dwSize.X, COORD{0, y}, &read);
+      std::wstring line(row.data(), read);
+      line.erase(line.find_last_not_of(L' ') + 1);
+      screen += line + L"\n";
+    }
+  }
+  output.reset();
+  ::FreeConsole();
+  return screen;
+}
+
+bool CmdProcess::TypeOnConsole(const std::wstring& keys) {
+  ::FreeConsole();
+  if (!::AttachConsole(id_)) return false;
+  platform::Handle input(::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+  std::vector<INPUT_RECORD> records;
+  for (wchar_t c : keys) {
+    INPUT_RECORD record = {};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = TRUE;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = c == L'\r' ? VK_RETURN : 0;
+    record.Event.KeyEvent.uChar.UnicodeChar = c;
+    records.push_back(record);
+    record.Event.KeyEvent.bKeyDown = FALSE;
+    records.push_back(record);
+  }
+  DWORD written = 0;
+  const bool typed = input && ::WriteConsoleInputW(input.get(), records.data(), static_cast<DWORD>(records.size()),
+                                                   &written) && written == records.size();
+  input.reset();
+  ::FreeConsole();
+  return typed;
 }
 
 bool CmdProcess::SendCtrlC() {

@@ -25,16 +25,25 @@ class CmdProcess {
   // console); output and errors go to files. With ownConsole the process gets a console of its
   // own, so that a console control event can reach it.
   bool Start(const std::string& arguments, bool ownConsole = false);
+  // Starts it on a console of its own with all three streams on that console, as a person at
+  // a command prompt runs it; Finish then collects no output.
+  bool StartOnConsole(const std::string& arguments);
   // Ctrl+C on the program's own console, as a user would press it there. This process joins
   // that console for the moment it takes (ignoring the event itself); Wine delivers the event
   // this way, and not to a process group of another console.
   bool SendCtrlC();
+  // Types text (and Enter, when it ends with "\r") on the program's own console.
+  bool TypeOnConsole(const std::wstring& keys);
+  // What the program's own console shows, its lines joined by "\n", in UTF-16.
+  std::wstring ConsoleScreen();
   // Waits (bounded) for the end and collects what it wrote; a run past the bound is ended.
   CmdResult Finish(DWORD timeoutMs);
   DWORD Id() const { return id_; }
   bool HasEnded() const;
 
  private:
+  bool Launch(std::string commandLine, DWORD flags, STARTUPINFOA& startup);
+
   std::string folder_;
   platform::Handle process_;
   DWORD id_ = 0;

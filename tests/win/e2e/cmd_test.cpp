@@ -310,6 +310,40 @@ TEST_F(CmdTest, CtrlCCancelsTheLoadAndClosesTheChannel) {
   EXPECT_NE(text.find("ZQCloseChannel(", text.find("user: Ctrl+C")), std::string::npos) << text;
 }
 
+TEST_F(CmdTest, SelectOnAConsoleAsksFirst) {
+  ServePrinter(kMixedPrinter, kMixedProfile);
+  struct Case {
+    const wchar_t* answer;
+    DWORD exitCode;
+    bool sent;
+  } cases[] = {
+      {L"n\r", 1, false},
+      {L"\r", 1, false},
+      {L"y\r", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.exitCode << (c.sent ? " sent" : " not sent"));
+    TraceFile trace;
+    CmdProcess command;
+    const size_t before = SelectChannelLog().size();
+    ASSERT_TRUE(command.StartOnConsole(Args("select", "/N 6 /TRACE \"" + trace.path() + "\"")));
+    // The question comes once the presets are loaded.
+    std::wstring screen;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (screen = command.ConsoleScreen()).find(L"[y/N]") != std::wstring::npos || command.HasEnded(); },
+        kRunTimeoutMs));
+    ASSERT_FALSE(command.HasEnded()) << trace.text();
+    // Japanese shows as characters on the console, whatever its code page.
+    EXPECT_NE(screen.find(L"Select 6 \u898B\u7A4D%1\u66F8? [y/N]"), std::wstring::npos);
+    ASSERT_TRUE(command.TypeOnConsole(c.answer));
+    CmdResult result = command.Finish(kRunTimeoutMs);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, c.exitCode) << trace.text();
+    EXPECT_EQ(SelectChannelLog().size() > before, c.sent);
+  }
+  EXPECT_EQ(SelectChannelLog(), SelectFrame(6));
+}
+
 // Every line of a trace: a stamp, the process and thread, the text, CR LF.
 void ExpectWholeLines(const std::string& text) {
   const std::regex line(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[\d+:\d+\] [^\r\n]*)");
