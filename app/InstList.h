@@ -14,7 +14,7 @@ class InstList : public ShareMem, public InstanceRegistration {
   static constexpr const char* kBaseName = "MORAV_Trellum";
   static constexpr DWORD kSlotSize = 268;
   static constexpr DWORD kSlotCount = 256;
-  static constexpr DWORD kNameField = 264;   // bytes of the name field, its NUL included
+  static constexpr DWORD kNameField = 264;  // bytes of the name field, its NUL included
   static constexpr DWORD kWindowOffset = 264;
 
   // baseName names the shared objects; only tests that need a table of their own pass another.
@@ -31,6 +31,6 @@ class InstList : public ShareMem, public InstanceRegistration {
 
   void Register(const std::string& name, HWND mainWindow);
 
-  BYTE* m_pSlot = nullptr;        // our slot, or the slot of the copy that serves the printer
-  bool m_bOtherRunning = false;   // another copy already serves the printer
+  BYTE* m_pSlot = nullptr;       // our slot, or the slot of the copy that serves the printer
+  bool m_bOtherRunning = false;  // another copy already serves the printer
 };

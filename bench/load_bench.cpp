@@ -72,7 +72,8 @@ class CloseWatch {
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
     if (code == HC_ACTION && wParam == PM_REMOVE && active_ && msg->message == WM_PROGRESS_REPORT &&
-        (msg->wParam == PROGRESS_END_OK || msg->wParam == PROGRESS_END_CANCEL) && ::GetDlgItem(msg->hwnd, IDC_PROGRESS)) {
+        (msg->wParam == PROGRESS_END_OK || msg->wParam == PROGRESS_END_CANCEL) &&
+        ::GetDlgItem(msg->hwnd, IDC_PROGRESS)) {
       active_->closedAtMs = NowMs();
       active_->cpuAtCloseMs = ThreadCpuMs();
     }

@@ -10,6 +10,33 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8> $<$<COMPILE
                     $<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>)
 # No MinGW runtime DLL at run time.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# The oldest Windows the program supports is Windows 7 SP1 (6.1): the headers above stop at its
+# functions, the PE header says so to the loader, and res/Trellum.manifest names it. A function
+# of a later Windows is looked up at run time.
+add_link_options(-Wl,--major-os-version,6 -Wl,--minor-os-version,1
+                 -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,1)
+
+# Shipped files carry no debug information; it is kept in the build tree, under debug/, for
+# crash analysis, and each file names its debug file (a GNU debug link).
+# On by default for the shipped build (the one without tests).
+if(TRELLUM_TESTS)
+  set(split_debug_default OFF)
+else()
+  set(split_debug_default ON)
+endif()
+option(TRELLUM_SPLIT_DEBUG "strip the program and its DLLs, keeping their debug information in debug/"
+       ${split_debug_default})
+function(trellum_split_debug target)
+  if(NOT TRELLUM_SPLIT_DEBUG)
+    return()
+  endif()
+  set(debug_file ${CMAKE_BINARY_DIR}/debug/$<TARGET_FILE_NAME:${target}>.debug)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/debug
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug_file}
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${debug_file} $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 
 # Every Windows test runs through Wine with the project's prefix.
@@ -48,6 +75,7 @@ set(TRELLUM_RC ${CMAKE_SOURCE_DIR}/res/Trellum.rc)
 add_executable(Trellum WIN32 ${CMAKE_SOURCE_DIR}/app/main.cpp ${TRELLUM_RC})
 target_link_libraries(Trellum PRIVATE trellum)
 set_target_properties(Trellum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
+trellum_split_debug(Trellum)
 
 # The console program for administrators and scripts, on the same code and resources.
 trellum_folder_library(trellum_cmd cmd)

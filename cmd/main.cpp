@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "cmd/CmdApp.h"
+#include "printer/ChannelLibraryScope.h"
 
 namespace {
 
@@ -19,6 +20,9 @@ int main() {
   // A process started in a new process group ignores Ctrl+C until it asks for it.
   ::SetConsoleCtrlHandler(nullptr, FALSE);
   ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
+  // The main thread's use of the channel library ends before main returns, never as the
+  // process ends.
+  ChannelLibraryScope channelLibrary;
   int code = ExitLoadFailed;
   try {
     code = theApp.Run(::GetCommandLineA());

@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
+
 #include "platform/Mutex.h"
 #include "platform/Thread.h"
 #include "printer/BinaryData.h"
@@ -21,7 +23,8 @@ class BackThread {
   // On the owner's UI thread: runs the host (the progress dialog) while the job runs on a
   // worker, and returns once both have ended. True when the host ended with IDOK; false for a
   // failure, a cancel, or a worker or host that could not be started (the host is then not
-  // run).
+  // run). When the host throws, the job is told to stop and let through the start gate, the
+  // worker's end is awaited (its sends answered meanwhile), and the exception goes on.
   bool RunWithProgress(ProgressHost& host);
 
   // The decimal number at the start of string resource id, or 0.
@@ -61,12 +64,17 @@ class BackThread {
 
  private:
   DWORD RunWorker();
+  // The owner gives the run up: the job's reports answer "stop" from now on, and a gate the
+  // host has not released is released.
+  void AbandonRun(const ProgressHost& host);
+  // Waits for the worker's end while answering messages it sends to this thread's windows.
+  void WaitForWorker();
   LRESULT SendReport(WPARAM code, LPARAM value);
   void PostReport(WPARAM code, LPARAM value);
   bool AskToContinue(WPARAM code, bool endOnCancel);
 
-  bool m_bGateHeld = false;      // the worker holds the gate; worker only
-  bool m_bAbandoned = false;     // written before the owner releases the gate, read after it
-  HWND m_hwndProgress = nullptr; // copied by the worker when it passes the gate
+  bool m_bGateHeld = false;               // the worker holds the gate; worker only
+  std::atomic<bool> m_bAbandoned{false};  // set by the owner, read by the worker
+  HWND m_hwndProgress = nullptr;          // copied by the worker when it passes the gate
   platform::Thread m_thread;
 };

@@ -2,7 +2,7 @@
 #include "printer/ZQPrinter.h"
 
 #include "printer/ChannelLibrary.h"
-#include "printer/ChannelLibraryInit.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 #include "platform/TraceLog.h"
 
@@ -17,9 +17,10 @@ std::string Hex(unsigned long value) {
 }  // namespace
 
 ZQPrinter::ZQPrinter(const char* printerName, int nameKind, platform::TraceLog* trace)
-    : printerName(printerName ? printerName : ""), nameKind(nameKind), trace(trace) {
-  ChannelLibraryInit::ForThisThread();
-}
+    : printerName(printerName ? printerName : ""),
+      nameKind(nameKind),
+      trace(trace),
+      libraryInUse(ChannelLibraryScope::InitializeForThisThread()) {}
 
 ZQPrinter::~ZQPrinter() {
   if (!channelHandles) return;
@@ -80,6 +81,8 @@ int ZQPrinter::Receive(BinaryData& buffer, int timeout, DWORD typeCode) {
 }
 
 void ZQPrinter::LoadChannels() {
+  // Every other call needs a channel from the list: without the library, nothing is called.
+  if (!libraryInUse) return;
   const ChannelLibrary& library = ChannelLibrary::Get();
   int size = 0;
   const int asked = library.GetAvailableChannel(nameKind, printerName.c_str(), nullptr, &size);
