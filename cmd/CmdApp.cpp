@@ -136,8 +136,8 @@ int CmdApp::Select(const std::vector<PresetRow>& rows) {
   const PresetRow* row = FindRow(rows, number);
   if (!row) return Fail(ExitNoSuchPreset, "preset " + std::to_string(number) + " is not listed");
   if (!IsSelectable(row->state)) {
-    return Fail(ExitNoSuchPreset, "preset " + std::to_string(number) + " is " + StateName(row->state) +
-                                      " and cannot be selected");
+    return Fail(ExitNoSuchPreset,
+                "preset " + std::to_string(number) + " is " + StateName(row->state) + " and cannot be selected");
   }
   if (!m_args.yes) {
     if (!console::InputIsConsole()) {

@@ -15,8 +15,8 @@ struct CmdArguments {
   std::string port;
   std::string traceFile;  // empty: the trace named in the user settings, if any
   OutputFormat format = OutputFormat::Text;
-  int number = -1;        // select's preset number, 0..255
-  bool yes = false;       // select without asking
+  int number = -1;   // select's preset number, 0..255
+  bool yes = false;  // select without asking
 };
 
 // Splits an argument text into arguments the way the C run-time library does for main: blanks

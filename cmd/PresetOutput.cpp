@@ -106,13 +106,27 @@ std::string JsonString(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
     const char32_t c = NextCodePoint(utf8, i);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           out += "\\u00";
@@ -163,8 +177,8 @@ std::string FormatCsv(const std::vector<OutputRow>& rows) {
   std::string out = std::string("number,state,name,paperPathCode,paperPath") + kLineEnd;
   for (const OutputRow& row : rows) {
     out += std::to_string(row.number) + "," + row.state + "," + CsvField(row.name) + "," +
-           (row.paperPathCode < 0 ? std::string() : std::to_string(row.paperPathCode)) + "," +
-           CsvField(row.paperPath) + kLineEnd;
+           (row.paperPathCode < 0 ? std::string() : std::to_string(row.paperPathCode)) + "," + CsvField(row.paperPath) +
+           kLineEnd;
   }
   return out;
 }
@@ -175,8 +189,8 @@ std::string FormatJson(const std::vector<OutputRow>& rows) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const OutputRow& row = rows[i];
     out += "  {\"number\": " + std::to_string(row.number) + ", \"name\": " + JsonString(row.name) +
-           ", \"state\": " + JsonString(row.state) + ", \"paperPathCode\": " +
-           (row.paperPathCode < 0 ? std::string("null") : std::to_string(row.paperPathCode)) +
+           ", \"state\": " + JsonString(row.state) +
+           ", \"paperPathCode\": " + (row.paperPathCode < 0 ? std::string("null") : std::to_string(row.paperPathCode)) +
            ", \"paperPath\": " + JsonString(row.paperPath) + "}" + (i + 1 < rows.size() ? "," : "") + kLineEnd;
   }
   out += std::string("]") + kLineEnd;

@@ -7,11 +7,11 @@
 // One listed preset, its texts in UTF-8.
 struct OutputRow {
   int number = 0;
-  std::string state;      // current, available, unavailable or undefined
-  std::string name;       // the name the printer keeps for the preset; empty when undefined
-  std::string text;       // the row's text as the selection dialog shows it (label and name)
-  int paperPathCode = -1; // -1: none
-  std::string paperPath;  // the driver library's name for the code; may be empty
+  std::string state;       // current, available, unavailable or undefined
+  std::string name;        // the name the printer keeps for the preset; empty when undefined
+  std::string text;        // the row's text as the selection dialog shows it (label and name)
+  int paperPathCode = -1;  // -1: none
+  std::string paperPath;   // the driver library's name for the code; may be empty
 };
 
 // Lines end with CR LF in every format.

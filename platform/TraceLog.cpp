@@ -14,9 +14,15 @@ constexpr DWORD kLockOffsetHigh = 0x40000000;
 trace::Stamp Now() {
   SYSTEMTIME time;
   ::GetLocalTime(&time);
-  return trace::Stamp{time.wYear,   time.wMonth,  time.wDay,
-                      time.wHour,   time.wMinute, time.wSecond,
-                      time.wMilliseconds, ::GetCurrentProcessId(), ::GetCurrentThreadId()};
+  return trace::Stamp{time.wYear,
+                      time.wMonth,
+                      time.wDay,
+                      time.wHour,
+                      time.wMinute,
+                      time.wSecond,
+                      time.wMilliseconds,
+                      ::GetCurrentProcessId(),
+                      ::GetCurrentThreadId()};
 }
 
 }  // namespace

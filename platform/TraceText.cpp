@@ -15,8 +15,8 @@ bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; 
 
 std::string FormatLine(const Stamp& stamp, std::string_view text) {
   char head[80];
-  std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d.%03d [%lu:%lu] ", stamp.year, stamp.month,
-                stamp.day, stamp.hour, stamp.minute, stamp.second, stamp.millisecond, stamp.process, stamp.thread);
+  std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d.%03d [%lu:%lu] ", stamp.year, stamp.month, stamp.day,
+                stamp.hour, stamp.minute, stamp.second, stamp.millisecond, stamp.process, stamp.thread);
   std::string line = head;
   line.reserve(line.size() + text.size() + 2);
   for (char c : text) line += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;

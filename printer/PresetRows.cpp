@@ -24,9 +24,7 @@ PresetState StateOf(const SlipMemory& preset) {
 }
 
 // The first row's name is its text after the number and one blank ("0 [通常]").
-std::string FirstRowName(const std::string& text) {
-  return text.compare(0, 2, "0 ") == 0 ? text.substr(2) : text;
-}
+std::string FirstRowName(const std::string& text) { return text.compare(0, 2, "0 ") == 0 ? text.substr(2) : text; }
 
 PresetRow PresetRowOf(const SlipMemory& preset, const PresetRowSources& sources) {
   PresetRow row;

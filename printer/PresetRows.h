@@ -21,9 +21,9 @@ enum class PresetState {
 
 // One row of the list. Texts are in the system code page.
 struct PresetRow {
-  int number = 0;          // the preset number the select command carries; 0 for the first row
-  std::string text;        // column 0: the label and the name, or the first row's text
-  std::string name;        // the name the printer keeps; empty when undefined
+  int number = 0;    // the preset number the select command carries; 0 for the first row
+  std::string text;  // column 0: the label and the name, or the first row's text
+  std::string name;  // the name the printer keeps; empty when undefined
   PresetState state = PresetState::Available;
   int paperPathCode = -1;  // -1: none (the first row, undefined presets, short records)
   std::string paperPath;   // column 1

@@ -1,10 +1,10 @@
 // ZQPrinter: one printer reached through the channel library, and its channels.
 #include "printer/ZQPrinter.h"
 
+#include "platform/TraceLog.h"
 #include "printer/ChannelLibrary.h"
 #include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
-#include "platform/TraceLog.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ int ZQPrinter::Receive(BinaryData& buffer, int timeout, DWORD typeCode) {
       buffer.SetLength(size);
       const int asked = size;
       result = library.Receive(handle, buffer.GetData(), &size, 0);
-      Trace("ZQReceive(" + std::to_string(handle) + ", " + std::to_string(asked) + " bytes, 0 ms) = " +
-            std::to_string(result) + ", size " + std::to_string(size));
+      Trace("ZQReceive(" + std::to_string(handle) + ", " + std::to_string(asked) +
+            " bytes, 0 ms) = " + std::to_string(result) + ", size " + std::to_string(size));
     }
   }
   // A library that claims more bytes than the buffer holds has not delivered them.
@@ -86,8 +86,8 @@ void ZQPrinter::LoadChannels() {
   const ChannelLibrary& library = ChannelLibrary::Get();
   int size = 0;
   const int asked = library.GetAvailableChannel(nameKind, printerName.c_str(), nullptr, &size);
-  Trace("ZQGetAvailableChannel(" + std::to_string(nameKind) + ", \"" + printerName + "\", null, 0) = " +
-        std::to_string(asked) + ", size " + std::to_string(size));
+  Trace("ZQGetAvailableChannel(" + std::to_string(nameKind) + ", \"" + printerName +
+        "\", null, 0) = " + std::to_string(asked) + ", size " + std::to_string(size));
   // A printer that reports success at once, or a failure, has no list.
   if (asked != ResultBufferTooSmall) return;
   if (size < 0 || size > MaxReplySize) return;
@@ -133,8 +133,8 @@ int ZQPrinter::GetChannelHandle(DWORD typeCode) {
   if (channelHandles[index] == -1) {
     // A failed open is not remembered: the next send or receive tries again.
     const int handle = ChannelLibrary::Get().OpenChannel(nameKind, printerName.c_str(), typeCode);
-    Trace("ZQOpenChannel(" + std::to_string(nameKind) + ", \"" + printerName + "\", " + Hex(typeCode) + ") = " +
-          std::to_string(handle));
+    Trace("ZQOpenChannel(" + std::to_string(nameKind) + ", \"" + printerName + "\", " + Hex(typeCode) +
+          ") = " + std::to_string(handle));
     channelHandles[index] = handle >= 0 ? handle : -1;
   }
   return channelHandles[index];

@@ -21,8 +21,8 @@ TEST(DisplayWidth, CountsWideCharactersTwice) {
     const char* text;
     size_t width;
   } cases[] = {
-      {"", 0},          {"abc", 3},        {"納品書", 6},     {"ｷｬﾝｾﾙ", 5},  // half-width katakana
-      {"ＡＢ", 4},      {"[未定義]", 8},   {"\xFF", 1},       {"é", 1},
+      {"", 0},     {"abc", 3},      {"納品書", 6}, {"ｷｬﾝｾﾙ", 5},  // half-width katakana
+      {"ＡＢ", 4}, {"[未定義]", 8}, {"\xFF", 1},   {"é", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(DisplayWidth(c.text), c.width) << c.text;
 }
@@ -53,7 +53,7 @@ TEST(CsvField, QuotesOnlyWhenNeeded) {
     const char* text;
     const char* field;
   } cases[] = {
-      {"", ""},           {"plain", "plain"},     {"a b", "a b"},         {"a,b", "\"a,b\""},
+      {"", ""},           {"plain", "plain"},           {"a b", "a b"},         {"a,b", "\"a,b\""},
       {"\"", "\"\"\"\""}, {"line\r\n", "\"line\r\n\""}, {" lead", "\" lead\""}, {"trail ", "\"trail \""},
   };
   for (const Case& c : cases) EXPECT_EQ(CsvField(c.text), c.field) << c.text;
@@ -62,10 +62,13 @@ TEST(CsvField, QuotesOnlyWhenNeeded) {
 TEST(FormatJson, ArrayOfObjects) {
   const std::string expected =
       "[\r\n"
-      "  {\"number\": 0, \"name\": \"[通常]\", \"state\": \"available\", \"paperPathCode\": null, \"paperPath\": \"\"},\r\n"
-      "  {\"number\": 1, \"name\": \"納品書\", \"state\": \"current\", \"paperPathCode\": 1, \"paperPath\": \"トレイ1\"},\r\n"
+      "  {\"number\": 0, \"name\": \"[通常]\", \"state\": \"available\", \"paperPathCode\": null, \"paperPath\": "
+      "\"\"},\r\n"
+      "  {\"number\": 1, \"name\": \"納品書\", \"state\": \"current\", \"paperPathCode\": 1, \"paperPath\": "
+      "\"トレイ1\"},\r\n"
       "  {\"number\": 4, \"name\": \"\", \"state\": \"undefined\", \"paperPathCode\": null, \"paperPath\": \"\"},\r\n"
-      "  {\"number\": 12, \"name\": \"a,\\\"b\\\"\", \"state\": \"unavailable\", \"paperPathCode\": 3, \"paperPath\": \" x \"}\r\n"
+      "  {\"number\": 12, \"name\": \"a,\\\"b\\\"\", \"state\": \"unavailable\", \"paperPathCode\": 3, \"paperPath\": "
+      "\" x \"}\r\n"
       "]\r\n";
   EXPECT_EQ(FormatJson(SampleRows()), expected);
   EXPECT_EQ(FormatJson({}), "[]\r\n");

@@ -39,11 +39,11 @@ TEST(PresetRows, EveryKindOfRecord) {
   SlipMemoryList presets;
   presets.push_back(Preset(1, RecordNotation(1, "Invoice", 1, 2)));
   presets.push_back(Preset(2, RecordNotation(2, "Bill", 3, 1)));
-  presets.push_back(Preset(3, RecordNotation(3, "", 0, 2)));           // no name: undefined
-  presets.push_back(Preset(4, RecordNotation(4, "Label", 4, 3)));      // state 3: unavailable
-  presets.push_back(Preset(5, "05"));                                  // short record: no row
-  presets.push_back(Preset(6, RecordNotation(6, "Quote", 2, 0)));      // state 0: no name
-  std::string shortRecord = "07 \"Short\"";  // 21 bytes: number and name only
+  presets.push_back(Preset(3, RecordNotation(3, "", 0, 2)));       // no name: undefined
+  presets.push_back(Preset(4, RecordNotation(4, "Label", 4, 3)));  // state 3: unavailable
+  presets.push_back(Preset(5, "05"));                              // short record: no row
+  presets.push_back(Preset(6, RecordNotation(6, "Quote", 2, 0)));  // state 0: no name
+  std::string shortRecord = "07 \"Short\"";                        // 21 bytes: number and name only
   for (int i = 0; i < 15; ++i) shortRecord += " 00";
   presets.push_back(Preset(7, shortRecord));
   presets.push_back(Preset(8, RecordNotation(8, "Slip", 0x1234, 1)));

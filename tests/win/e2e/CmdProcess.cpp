@@ -147,8 +147,9 @@ bool CmdProcess::TypeOnConsole(const std::wstring& keys) {
     records.push_back(record);
   }
   DWORD written = 0;
-  const bool typed = input && ::WriteConsoleInputW(input.get(), records.data(), static_cast<DWORD>(records.size()),
-                                                   &written) && written == records.size();
+  const bool typed = input &&
+                     ::WriteConsoleInputW(input.get(), records.data(), static_cast<DWORD>(records.size()), &written) &&
+                     written == records.size();
   input.reset();
   ::FreeConsole();
   return typed;

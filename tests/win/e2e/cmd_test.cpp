@@ -21,12 +21,17 @@ constexpr const char* kSettingsKey = "Software\\MORAV\\ZQPrinter\\Trellum";
 // available, the short reply (5) has no row, preset 6 carries its profile label in the text.
 const char* const kMixedJson =
     u8"[\r\n"
-    u8"  {\"number\": 0, \"name\": \"[通常]\", \"state\": \"available\", \"paperPathCode\": null, \"paperPath\": \"\"},\r\n"
-    u8"  {\"number\": 1, \"name\": \"納品書\", \"state\": \"available\", \"paperPathCode\": 1, \"paperPath\": \"前トラクタ\"},\r\n"
-    u8"  {\"number\": 2, \"name\": \"請求書\", \"state\": \"current\", \"paperPathCode\": 3, \"paperPath\": \"カット紙\"},\r\n"
+    u8"  {\"number\": 0, \"name\": \"[通常]\", \"state\": \"available\", \"paperPathCode\": null, \"paperPath\": "
+    u8"\"\"},\r\n"
+    u8"  {\"number\": 1, \"name\": \"納品書\", \"state\": \"available\", \"paperPathCode\": 1, \"paperPath\": "
+    u8"\"前トラクタ\"},\r\n"
+    u8"  {\"number\": 2, \"name\": \"請求書\", \"state\": \"current\", \"paperPathCode\": 3, \"paperPath\": "
+    u8"\"カット紙\"},\r\n"
     u8"  {\"number\": 3, \"name\": \"\", \"state\": \"undefined\", \"paperPathCode\": null, \"paperPath\": \"\"},\r\n"
-    u8"  {\"number\": 4, \"name\": \"宛名ラベル\", \"state\": \"unavailable\", \"paperPathCode\": 4, \"paperPath\": \"ロール紙\"},\r\n"
-    u8"  {\"number\": 6, \"name\": \"見積%1書\", \"state\": \"available\", \"paperPathCode\": 2, \"paperPath\": \"後トラクタ\"}\r\n"
+    u8"  {\"number\": 4, \"name\": \"宛名ラベル\", \"state\": \"unavailable\", \"paperPathCode\": 4, \"paperPath\": "
+    u8"\"ロール紙\"},\r\n"
+    u8"  {\"number\": 6, \"name\": \"見積%1書\", \"state\": \"available\", \"paperPathCode\": 2, \"paperPath\": "
+    u8"\"後トラクタ\"}\r\n"
     u8"]\r\n";
 
 const char* const kMixedCsv =
@@ -142,8 +147,9 @@ TEST_F(CmdTest, CurrentShowsTheChosenPresetAlone) {
   ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
   CmdResult json = Run("current", "/FORMAT json");
   EXPECT_EQ(json.exitCode, 0u) << json.err;
-  EXPECT_EQ(json.out, u8"[\r\n  {\"number\": 2, \"name\": \"請求書\", \"state\": \"current\", \"paperPathCode\": 3, "
-                      u8"\"paperPath\": \"カット紙\"}\r\n]\r\n");
+  EXPECT_EQ(json.out,
+            u8"[\r\n  {\"number\": 2, \"name\": \"請求書\", \"state\": \"current\", \"paperPathCode\": 3, "
+            u8"\"paperPath\": \"カット紙\"}\r\n]\r\n");
   CmdResult text = Run("current");
   EXPECT_EQ(text.exitCode, 0u) << text.err;
   EXPECT_EQ(AnsiToUtf8(text.out), u8"No.  State    Name      Paper feed path\r\n  2  current  2 請求書  カット紙\r\n");
@@ -367,13 +373,13 @@ TEST_F(CmdTest, TraceOfTheConsoleProgram) {
   ASSERT_EQ(result.exitCode, 0u) << result.err;
   const std::string text = trace.text();
   ExpectWholeLines(text);
-  for (const char* part : {"TrellumCmd started: ", " select /P ", "profile found", "ZQGetAvailableChannel(1, ",
-                           "ZQOpenChannel(1, ", "ZQSend(1, 6) = 0, sent 6 bytes: 43 4D 02 00 01 01 | CM....",
-                           "received ", "OK..CM:01 ", "ZQCloseChannel(",
-                           // The select frame on channel type 1, in the remote-mode envelope.
-                           "sent 27 bytes: 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 43 4E 02 00 00 01 53 56 00 00 1B "
-                           "00 00 00 | .(R...REMOTE1CN....SV......",
-                           "select command sent for preset 1", "ended with exit code 0"}) {
+  for (const char* part :
+       {"TrellumCmd started: ", " select /P ", "profile found", "ZQGetAvailableChannel(1, ", "ZQOpenChannel(1, ",
+        "ZQSend(1, 6) = 0, sent 6 bytes: 43 4D 02 00 01 01 | CM....", "received ", "OK..CM:01 ", "ZQCloseChannel(",
+        // The select frame on channel type 1, in the remote-mode envelope.
+        "sent 27 bytes: 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 43 4E 02 00 00 01 53 56 00 00 1B "
+        "00 00 00 | .(R...REMOTE1CN....SV......",
+        "select command sent for preset 1", "ended with exit code 0"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
   }
   // The printer's name stands in the trace as it was given (code page 932).

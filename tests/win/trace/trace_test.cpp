@@ -96,8 +96,8 @@ TEST(TraceLog, TwoProcessesNeverSplitALine) {
   }
   EXPECT_EQ(next[0], kLinesPerWriter);
   EXPECT_EQ(next[1], kLinesPerWriter);
-  std::printf("two writers: %d lines of %zu bytes in %.2f s (%.0f lines/s), %d changes of writer\n", lines,
-              kLineText, seconds, lines / seconds, switches);
+  std::printf("two writers: %d lines of %zu bytes in %.2f s (%.0f lines/s), %d changes of writer\n", lines, kLineText,
+              seconds, lines / seconds, switches);
   ::DeleteFileA(path.c_str());
 }
 
@@ -111,9 +111,7 @@ TEST(TraceLog, AFileThatCannotBeOpenedLeavesTheTraceOff) {
 
 TEST(TraceLog, AppendsToWhatIsThere) {
   const std::string path = TempFile();
-  {
-    std::ofstream(path, std::ios::binary) << "earlier\r\n";
-  }
+  { std::ofstream(path, std::ios::binary) << "earlier\r\n"; }
   {
     platform::TraceLog trace;
     ASSERT_TRUE(trace.Open(path));
