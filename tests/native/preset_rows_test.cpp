@@ -11,7 +11,7 @@ namespace {
 
 // A record in the notation: number, name padded to 20 bytes, path code, 5 unused bytes, state.
 std::string RecordNotation(int number, const std::string& name, int path, int state) {
-  char text[16];
+  char text[32];
   std::snprintf(text, sizeof text, "%02X \"", number);
   std::string notation = text + name + "\"";
   for (size_t i = name.size(); i < 20; ++i) notation += " 00";
