@@ -38,7 +38,8 @@ platform::Handle StartWriter(const std::string& path, char tag) {
   std::string commandLine = "\"" + SelfPath() + "\" --write \"" + path + "\" " + tag;
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
-  STARTUPINFOA startup = {sizeof startup};
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
   if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
     return platform::Handle();
