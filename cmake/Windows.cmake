@@ -72,6 +72,10 @@ target_link_libraries(trellum INTERFACE trellum_app)
 # The program.
 # The resource script; test programs that load dialogs or strings add it to their sources too.
 set(TRELLUM_RC ${CMAKE_SOURCE_DIR}/res/Trellum.rc)
+# windres reports no dependencies: the files the script takes in are named here.
+file(GLOB trellum_rc_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.bmp ${CMAKE_SOURCE_DIR}/res/*.ico
+     ${CMAKE_SOURCE_DIR}/res/*.manifest ${CMAKE_SOURCE_DIR}/res/*.h)
+set_source_files_properties(${TRELLUM_RC} PROPERTIES OBJECT_DEPENDS "${trellum_rc_inputs}")
 add_executable(Trellum WIN32 ${CMAKE_SOURCE_DIR}/app/main.cpp ${TRELLUM_RC})
 target_link_libraries(Trellum PRIVATE trellum)
 set_target_properties(Trellum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})

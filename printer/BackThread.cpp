@@ -14,8 +14,7 @@
 
 BackThread::BackThread() { m_startLock.Create(); }
 
-// The owner's RunWithProgress has waited for the worker; m_thread waits again only if a run
-// was cut short by an exception.
+// RunWithProgress has waited for the worker on every path, an exception from the host included.
 BackThread::~BackThread() = default;
 
 bool BackThread::RunWithProgress(ProgressHost& host) {

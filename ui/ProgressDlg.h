@@ -5,6 +5,7 @@
 
 #include "platform/Button.h"
 #include "platform/Dialog.h"
+#include "platform/DialogDpiScaler.h"
 #include "platform/Mutex.h"
 #include "platform/ProgressBar.h"
 #include "printer/ProgressHost.h"
@@ -38,13 +39,20 @@ class ProgressDlg : public platform::Dialog, public ProgressHost {
  private:
   LRESULT OnProgressReport(WPARAM code, LPARAM value);
   void OnCancelButton();
+  // A step moves the bar at once but paints it at most every kBarPaintMs: painting per step
+  // cost the dialog's thread more than the rest of a load. The bar shows its true position
+  // whenever it is painted.
+  void DeferBarPaint();
+  void PaintBarNow();
 
   int m_nRange = 0;
   BOOL m_bCancelled = FALSE;
   platform::Mutex* m_pStartLock = nullptr;
   bool m_bGateReleased = false;
   HWND m_hwndReport = nullptr;
+  bool m_bBarPaintDeferred = false;
   platform::Button m_btnCancel;
   platform::ProgressBar m_progress;
   std::string m_strText;
+  platform::DialogDpiScaler m_dpiScaler;
 };
