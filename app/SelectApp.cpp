@@ -6,16 +6,33 @@
 
 #include "app/CommandLine.h"
 #include "app/DiskResponseFile.h"
-#include "settings/Profile.h"
+#include "settings/ProfileCheck.h"
+#include "settings/TraceSetting.h"
 
 bool SelectApp::InitInstance() {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
 
-  if (!ParseArguments(std::string(ArgumentText(::GetCommandLineA())))) return false;
-  if (m_strPrinter.empty() || m_strPort.empty() || m_strModel.empty()) return false;
-  if (!CheckProfile()) return false;
+  const std::string traceFile = TraceFileSetting();
+  if (!traceFile.empty()) m_trace.Open(traceFile);
+  m_trace.Write(std::string("Trellum started: ") + ::GetCommandLineA());
+
+  if (!ParseArguments(std::string(ArgumentText(::GetCommandLineA())))) {
+    m_trace.Write("refused: the command line was not understood");
+    return false;
+  }
+  m_trace.Write("printer \"" + m_strPrinter + "\", port \"" + m_strPort + "\", model \"" + m_strModel + "\"");
+  if (m_strPrinter.empty() || m_strPort.empty() || m_strModel.empty()) {
+    m_trace.Write("refused: printer, port or model missing");
+    return false;
+  }
+  if (!CheckProfile()) {
+    m_trace.Write("refused: the model's profile does not allow paper selection");
+    return false;
+  }
+  m_trace.Write("profile found for the model");
   Launch();
+  m_trace.Write("Trellum ended");
   return false;
 }
 
@@ -24,9 +41,4 @@ bool SelectApp::ParseArguments(const std::string& text) {
   return grammar.Parse(text);
 }
 
-bool SelectApp::CheckProfile() {
-  Profile profile(m_strModel.c_str());
-  if (!profile.IsOpen()) return false;
-  if (profile.GetNumber("SlipMax", 0) == 0) return false;
-  return profile.GetNumber("NoTrellumect", 0) == 0;
-}
+bool SelectApp::CheckProfile() { return CheckModelProfile(m_strModel) == ProfileVerdict::Allowed; }

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "platform/TraceLog.h"
+
 class SelectApp {
  public:
   SelectApp() = default;
@@ -26,4 +28,6 @@ class SelectApp {
   std::string m_strPrinter;
   std::string m_strPort;
   std::string m_strModel;
+  // The support trace, open when the user settings name a trace file.
+  platform::TraceLog m_trace;
 };

@@ -344,6 +344,8 @@ int main(int argc, char** argv) {
   ChannelLibraryScope channelLibrary;
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
   ::InitCommonControlsEx(&controls);
+  // The main thread's printers and bare library calls, released before main returns.
+  ChannelLibraryScope channelLibrary;
 
   // One model per preset count; the printers hold 255 presets, "SlipMax" says how many are read.
   std::vector<std::unique_ptr<ProfileFixture>> models;

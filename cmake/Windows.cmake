@@ -81,6 +81,14 @@ target_link_libraries(Trellum PRIVATE trellum)
 set_target_properties(Trellum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
 trellum_split_debug(Trellum)
 
+# The console program for administrators and scripts, on the same code and resources.
+trellum_folder_library(trellum_cmd cmd)
+target_link_libraries(trellum_cmd PUBLIC trellum)
+add_executable(TrellumCmd ${CMAKE_SOURCE_DIR}/cmd/main.cpp ${TRELLUM_RC})
+target_link_libraries(TrellumCmd PRIVATE trellum_cmd)
+set_target_properties(TrellumCmd PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
+trellum_split_debug(TrellumCmd)
+
 # The channel library stand-in and the other Windows-side folders with their own build files.
 foreach(dir zqapi emulator driver)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)

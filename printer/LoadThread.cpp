@@ -7,8 +7,9 @@
 #include "printer/ZQPrinter.h"
 #include "settings/Profile.h"
 
-LoadThread::LoadThread(const std::string& printer, const std::string& model, SlipMemoryList& list)
-    : m_strPrinter(printer), m_strModel(model), m_pList(&list) {}
+LoadThread::LoadThread(const std::string& printer, const std::string& model, SlipMemoryList& list,
+                       platform::TraceLog* trace)
+    : m_strPrinter(printer), m_strModel(model), m_pList(&list), m_pTrace(trace) {}
 
 bool LoadThread::InitInstance() {
   if (!PassStartGate()) return false;
@@ -20,7 +21,7 @@ bool LoadThread::InitInstance() {
   // Two steps per preset, in 32 bits as the dialog keeps it (no overflow for absurd counts).
   SetProgressRange(static_cast<int>(2u * static_cast<unsigned long>(count)));
 
-  ZQPrinter printer(m_strPrinter.c_str(), 1);
+  ZQPrinter printer(m_strPrinter.c_str(), 1, m_pTrace);
   DWORD typeCode = ChooseChannel(printer);
   if (SendRequests(printer, typeCode, count) && ReceiveReplies(printer, typeCode, count)) {
     EndProgress(true);

@@ -12,6 +12,10 @@
 // The presets as the load leaves them, in ascending number; the list's owner owns them.
 using SlipMemoryList = std::list<std::unique_ptr<SlipMemory>>;
 
+namespace platform {
+class TraceLog;
+}
+
 // Sends one "CM" request per preset 1..SlipMax (at most 255) first, then reads the replies in the same order,
 // two progress steps per preset. Each record is appended before its reply arrives, so after a
 // failed load the list may hold records, the last one without its reply.
@@ -21,7 +25,9 @@ class LoadThread : public BackThread {
   static constexpr long kMaxPresetNumber = 255;
 
   // The list must outlive the run; it is written only by the worker, while RunWithProgress runs.
-  LoadThread(const std::string& printer, const std::string& model, SlipMemoryList& list);
+  // A trace, when given, must too; the printer's library calls are written to it.
+  LoadThread(const std::string& printer, const std::string& model, SlipMemoryList& list,
+             platform::TraceLog* trace = nullptr);
 
  protected:
   bool InitInstance() override;
@@ -36,4 +42,5 @@ class LoadThread : public BackThread {
   std::string m_strPrinter;
   std::string m_strModel;
   SlipMemoryList* m_pList;
+  platform::TraceLog* m_pTrace;
 };

@@ -1,20 +1,38 @@
 // ZQPrinter: one printer reached through the channel library, and its channels.
 #include "printer/ZQPrinter.h"
 
+#include "platform/TraceLog.h"
 #include "printer/ChannelLibrary.h"
 #include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 
-ZQPrinter::ZQPrinter(const char* printerName, int nameKind)
+namespace {
+
+std::string Hex(unsigned long value) {
+  char text[16];
+  wsprintfA(text, "0x%08lX", value);
+  return text;
+}
+
+}  // namespace
+
+ZQPrinter::ZQPrinter(const char* printerName, int nameKind, platform::TraceLog* trace)
     : printerName(printerName ? printerName : ""),
       nameKind(nameKind),
+      trace(trace),
       libraryInUse(ChannelLibraryScope::InitializeForThisThread()) {}
 
 ZQPrinter::~ZQPrinter() {
   if (!channelHandles) return;
   for (int i = 0; i < channelCount; ++i) {
-    if (channelHandles[i] != -1) ChannelLibrary::Get().CloseChannel(channelHandles[i]);
+    if (channelHandles[i] == -1) continue;
+    const int result = ChannelLibrary::Get().CloseChannel(channelHandles[i]);
+    Trace("ZQCloseChannel(" + std::to_string(channelHandles[i]) + ") = " + std::to_string(result));
   }
+}
+
+void ZQPrinter::Trace(const std::string& text) const {
+  if (trace) trace->Write(text);
 }
 
 WORD ZQPrinter::QueryChannel(DWORD typeCode) {
@@ -25,7 +43,13 @@ WORD ZQPrinter::QueryChannel(DWORD typeCode) {
 int ZQPrinter::Send(const BinaryData& data, DWORD typeCode) {
   const int handle = GetChannelHandle(typeCode);
   if (handle == -1) return ResultNoChannel;
-  return ChannelLibrary::Get().Send(handle, data.GetData(), data.GetLength());
+  const int result = ChannelLibrary::Get().Send(handle, data.GetData(), data.GetLength());
+  if (trace) {
+    trace->WriteBytes("ZQSend(" + std::to_string(handle) + ", " + std::to_string(data.GetLength()) +
+                          ") = " + std::to_string(result) + ", sent",
+                      data.GetData(), static_cast<size_t>(data.GetLength()));
+  }
+  return result;
 }
 
 int ZQPrinter::Receive(BinaryData& buffer, int timeout, DWORD typeCode) {
@@ -33,19 +57,26 @@ int ZQPrinter::Receive(BinaryData& buffer, int timeout, DWORD typeCode) {
   if (handle == -1) return ResultNoChannel;
   const ChannelLibrary& library = ChannelLibrary::Get();
   int size = buffer.GetLength();
+  const int given = size;
   int result = library.Receive(handle, buffer.GetData(), &size, timeout);
+  Trace("ZQReceive(" + std::to_string(handle) + ", " + std::to_string(given) + " bytes, " + std::to_string(timeout) +
+        " ms) = " + std::to_string(result) + ", size " + std::to_string(size));
   if (result == ResultBufferTooSmall) {
     // The reply is waiting in the library; fetch it with a buffer of the size it reported.
     if (size < 0 || size > MaxReplySize) {
       result = ResultBadReplySize;
     } else {
       buffer.SetLength(size);
+      const int asked = size;
       result = library.Receive(handle, buffer.GetData(), &size, 0);
+      Trace("ZQReceive(" + std::to_string(handle) + ", " + std::to_string(asked) +
+            " bytes, 0 ms) = " + std::to_string(result) + ", size " + std::to_string(size));
     }
   }
   // A library that claims more bytes than the buffer holds has not delivered them.
   if (result > buffer.GetLength()) result = ResultBadReplySize;
   buffer.SetLength(result >= 0 ? result : 0);
+  if (trace && result >= 0) trace->WriteBytes("received", buffer.GetData(), static_cast<size_t>(buffer.GetLength()));
   return result;
 }
 
@@ -54,8 +85,11 @@ void ZQPrinter::LoadChannels() {
   if (!libraryInUse) return;
   const ChannelLibrary& library = ChannelLibrary::Get();
   int size = 0;
+  const int asked = library.GetAvailableChannel(nameKind, printerName.c_str(), nullptr, &size);
+  Trace("ZQGetAvailableChannel(" + std::to_string(nameKind) + ", \"" + printerName +
+        "\", null, 0) = " + std::to_string(asked) + ", size " + std::to_string(size));
   // A printer that reports success at once, or a failure, has no list.
-  if (library.GetAvailableChannel(nameKind, printerName.c_str(), nullptr, &size) != ResultBufferTooSmall) return;
+  if (asked != ResultBufferTooSmall) return;
   if (size < 0 || size > MaxReplySize) return;
   // Whole records only. The library is told the size of the array it gets, never more, so that
   // a size that is not a whole number of records cannot make it write past the array.
@@ -63,7 +97,17 @@ void ZQPrinter::LoadChannels() {
   if (records == 0) return;
   std::unique_ptr<ChannelRecord[]> list(new ChannelRecord[records]());
   size = records * static_cast<int>(sizeof(ChannelRecord));
+  const int given = size;
   const int result = library.GetAvailableChannel(nameKind, printerName.c_str(), list.get(), &size);
+  if (trace) {
+    std::string text = "ZQGetAvailableChannel(" + std::to_string(nameKind) + ", \"" + printerName + "\", " +
+                       std::to_string(given) + " bytes) = " + std::to_string(result);
+    for (int i = 0; result > 0 && i < result && i < records; ++i) {
+      text += i == 0 ? ": " : ", ";
+      text += Hex(list[i].typeCode) + " status " + std::to_string(list[i].status);
+    }
+    Trace(text);
+  }
   if (result < 0) return;
   channelList = std::move(list);
   // A count above what the array holds is a fault of the library: only the array is read.
@@ -89,6 +133,8 @@ int ZQPrinter::GetChannelHandle(DWORD typeCode) {
   if (channelHandles[index] == -1) {
     // A failed open is not remembered: the next send or receive tries again.
     const int handle = ChannelLibrary::Get().OpenChannel(nameKind, printerName.c_str(), typeCode);
+    Trace("ZQOpenChannel(" + std::to_string(nameKind) + ", \"" + printerName + "\", " + Hex(typeCode) +
+          ") = " + std::to_string(handle));
     channelHandles[index] = handle >= 0 ? handle : -1;
   }
   return channelHandles[index];

@@ -8,6 +8,10 @@
 
 #include "printer/BinaryData.h"
 
+namespace platform {
+class TraceLog;
+}
+
 // Fetches the printer's channel list when first asked, opens a channel the first time something
 // is sent or received on it, moves bytes through it as they are given, and closes every channel
 // it opened when destroyed. Created, used and destroyed by one thread.
@@ -21,8 +25,9 @@ class ZQPrinter {
 
   // Initialises the library for the calling thread on its first ZQPrinter within the thread's
   // ChannelLibraryScope; calls nothing else. On a thread without a scope the printer calls
-  // nothing at all and finds no channels.
-  ZQPrinter(const char* printerName, int nameKind);
+  // nothing at all and finds no channels. With a trace, every library call is written to it
+  // with its arguments, result and bytes.
+  ZQPrinter(const char* printerName, int nameKind, platform::TraceLog* trace = nullptr);
   // Closes every channel this object opened, in list order.
   ~ZQPrinter();
 
@@ -51,8 +56,11 @@ class ZQPrinter {
   int FindChannel(DWORD typeCode);
   int GetChannelHandle(DWORD typeCode);
 
+  void Trace(const std::string& text) const;
+
   std::string printerName;
   int nameKind;
+  platform::TraceLog* trace;                     // not owned; null: no trace
   bool libraryInUse;                             // the thread has a ChannelLibraryScope: the library may be called
   std::unique_ptr<ChannelRecord[]> channelList;  // null until fetched
   int channelCount = 0;

@@ -7,7 +7,9 @@
 # kept in build/demo/state, so a Save lasts to the next run) and starts Trellum for the printer
 # as the status tool would. With a display of the user's, the dialog appears there; when ./run
 # started an Xvfb of its own (TRELLUM_OWN_XVFB=1), a picture of the dialog is saved instead and
-# its path printed. Everything started here is ended before the script returns.
+# its path printed. Before the dialog, the console program TrellumCmd lists the same printer's
+# presets, and the commands to try by hand are printed. Everything started here is ended before
+# the script returns.
 #
 # TRELLUM_DEMO_DPI=144 ./run demo shows the program at that DPI: the user's LogPixels value in the
 # Wine prefix, which Wine reads when a program starts, is set for the demo and put back after it.
@@ -28,7 +30,7 @@ EMULATOR=$ROOT/build/native/emulator/emulator
 SNAPSHOT=$TRELLUM_TEST_BUILD/tests/e2e/demo_snapshot.exe
 
 die() { echo "demo: $*" >&2; exit 1; }
-for f in "$DIST/Trellum.exe" "$DIST/ZQAPI.dll" "$DIST/TrellumDemoDriver.dll" "$EMULATOR"; do
+for f in "$DIST/Trellum.exe" "$DIST/TrellumCmd.exe" "$DIST/ZQAPI.dll" "$DIST/TrellumDemoDriver.dll" "$EMULATOR"; do
   [ -e "$f" ] || die "$f is missing; run ./run build"
 done
 
@@ -40,7 +42,7 @@ to_windows_text() { iconv -f UTF-8 -t CP932 "$1" | sed 's/$/\r/'; }
 
 install_program() {
   mkdir -p "$BIN" "$DEMO/state"
-  cp "$DIST/Trellum.exe" "$DIST/ZQAPI.dll" "$DIST/TrellumDemoDriver.dll" "$BIN/"
+  cp "$DIST/Trellum.exe" "$DIST/TrellumCmd.exe" "$DIST/ZQAPI.dll" "$DIST/TrellumDemoDriver.dll" "$BIN/"
   iconv -f UTF-8 -t CP932 "$ROOT/demo/printer.txt" > "$DEMO/printer.txt"
   to_windows_text "$ROOT/demo/profile.ini" > "$DEMO/profile.ini"
 }
@@ -130,9 +132,23 @@ show_dialog() {
   (cd "$BIN" && wine "$BIN/Trellum.exe" /P "$PRINTER" /O "$PORT_NAME" /M "$MODEL" </dev/null) || true
 }
 
+# The console program on the same printer: its list, and the commands to try by hand. Wine's
+# console output is Shift-JIS with CR LF.
+show_command() {
+  echo "TrellumCmd, the console program, lists the same presets:"
+  echo "  \$ TrellumCmd list /P \"$PRINTER\" /M \"$MODEL\""
+  (cd "$BIN" && wine "$BIN/TrellumCmd.exe" list /P "$PRINTER" /M "$MODEL" </dev/null 2>&1) \
+    | iconv -f CP932 -t UTF-8 | tr -d '\r' | sed 's/^/  /' || true
+  echo "More: TrellumCmd /?, 'current', 'list /FORMAT json|csv', 'select /N 3 /YES', e.g."
+  echo "  (cd $BIN && wine TrellumCmd.exe select /P \"$PRINTER\" /M \"$MODEL\" /N 3 /YES)"
+  echo "  (with the emulator running: ./run demo keeps it only while the dialog is open)"
+  echo
+}
+
 install_program
 register_profile
 unset ZQAPI_INI
 set_demo_dpi
 start_emulator
+show_command
 if [ "${TRELLUM_OWN_XVFB:-}" = 1 ]; then take_snapshot; else show_dialog; fi

@@ -10,26 +10,17 @@
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/ResourceString.h"
-#include "printer/ChannelTypes.h"
+#include "platform/TraceLog.h"
 #include "printer/LoadThread.h"
-#include "printer/SlipMemory.h"
-#include "printer/ZQPrinter.h"
+#include "printer/PresetListing.h"
+#include "printer/PresetSelect.h"
 #include "res/resource.h"
-#include "settings/DllRes.h"
-#include "settings/Profile.h"
 #include "settings/Registry.h"
 #include "ui/ProgressDlg.h"
 
 namespace {
 
 constexpr UINT kSelectedAndFocused = LVIS_SELECTED | LVIS_FOCUSED;
-// A record shorter than this holds no name: the printer did not describe the preset.
-constexpr int kShortestListedRecord = 21;
-// Record offsets of the paper feed path code and of the state byte.
-constexpr int kPaperPathOffset = 21;
-constexpr int kStateOffset = 28;
-constexpr int kStateCurrent = 1;
-constexpr int kStateSelectable = 2;
 // The help context of a dialog: the base for resources plus the template number.
 constexpr DWORD kHelpContext = HID_BASE_RESOURCE + IDD_SELECT_DIALOG;
 
@@ -63,13 +54,14 @@ HWND FindIconControl(HWND dialog) {
 }  // namespace
 
 SelectDlg::SelectDlg(const std::string& printer, const std::string& port, const std::string& model, HWND parent,
-                     InstanceRegistrar registrar)
+                     InstanceRegistrar registrar, platform::TraceLog* trace)
     : platform::Dialog(IDD_SELECT_DIALOG, parent),
       m_strPrinter(printer),
       m_strPort(port),
       m_strModel(model),
       m_registrar(std::move(registrar)),
-      m_hIcon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {
+      m_hIcon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))),
+      m_pTrace(trace) {
   UseAccelerators(IDR_SELECT_KEYS);
 }
 
@@ -168,59 +160,52 @@ void SelectDlg::OnDpiChanged(UINT dpi, const RECT& suggested) {
 bool SelectDlg::BuildList() {
   SlipMemoryList presets;
   {
-    LoadThread loader(m_strPrinter, m_strModel, presets);
+    LoadThread loader(m_strPrinter, m_strModel, presets, m_pTrace);
     ProgressDlg progress(IDS_LOADING, GetSafeHwnd());
-    if (!loader.RunWithProgress(progress)) return false;
+    if (!loader.RunWithProgress(progress)) {
+      Trace("load failed or cancelled");
+      return false;
+    }
   }
 
+  const std::vector<PresetRow> rows = DescribePresets(m_strModel, presets);
   // A refresh lists the presets anew; until the load has succeeded the old rows stay. Save
   // starts as the template has it, enabled and plain, and follows the rows from here.
   m_listPresets.DeleteAllItems();
   m_btnSave.Enable(true);
   MakeSaveTheDefault(false);
-  Profile profile(m_strModel.c_str());
-  DllRes names(m_strModel.c_str());
   m_nCurrent = 0;
-  int row = 0;
-  m_listPresets.InsertItem(0, platform::LoadResString(IDS_FIRST_ROW), 0,
-                           platform::StateImageBits(StateChosen) | kSelectedAndFocused,
+  m_listPresets.InsertItem(0, rows.front().text, 0, platform::StateImageBits(StateChosen) | kSelectedAndFocused,
                            LVIS_STATEIMAGEMASK | kSelectedAndFocused);
-  while (!presets.empty()) {
-    std::unique_ptr<SlipMemory> preset = std::move(presets.front());
-    presets.pop_front();
-    // A short record gets no row and uses up no row number.
-    if (preset->GetRecord().GetLength() < kShortestListedRecord) continue;
-    AddPresetRow(++row, *preset, profile, names);
-  }
+  for (size_t row = 1; row < rows.size(); ++row) AddPresetRow(static_cast<int>(row), rows[row]);
   return true;
 }
 
-void SelectDlg::AddPresetRow(int row, const SlipMemory& preset, Profile& profile, const DllRes& names) {
-  int number = preset.GetByte(0);
-  std::string label = profile.GetString(("Preset" + std::to_string(number)).c_str(), std::string());
-  label = label.empty() ? std::to_string(number) + " " : label + " ";
-
-  std::string name = preset.GetName();
-  if (name.empty()) {
-    m_listPresets.InsertItem(row, label + platform::LoadResString(IDS_UNDEFINED), number,
-                             platform::StateImageBits(StateUnavailable), LVIS_STATEIMAGEMASK);
+void SelectDlg::AddPresetRow(int row, const PresetRow& preset) {
+  if (preset.state == PresetState::Undefined) {
+    m_listPresets.InsertItem(row, preset.text, preset.number, platform::StateImageBits(StateUnavailable),
+                             LVIS_STATEIMAGEMASK);
     return;
   }
-  m_listPresets.InsertItem(row, label + name, number, 0, 0);
-  m_listPresets.SetItemText(row, 1, names.GetPaperPathName(preset.GetWord(kPaperPathOffset)));
-  switch (preset.GetByte(kStateOffset)) {
-    case kStateCurrent:
+  m_listPresets.InsertItem(row, preset.text, preset.number, 0, 0);
+  m_listPresets.SetItemText(row, 1, preset.paperPath);
+  switch (preset.state) {
+    case PresetState::Current:
       m_listPresets.SetItemState(row, platform::StateImageBits(StateAvailable) | kSelectedAndFocused,
                                  LVIS_STATEIMAGEMASK | kSelectedAndFocused);
       UpdateSelection(row);
       break;
-    case kStateSelectable:
+    case PresetState::Available:
       SetRowState(row, StateAvailable);
       break;
     default:
       SetRowState(row, StateUnavailable);
       break;
   }
+}
+
+void SelectDlg::Trace(const std::string& text) {
+  if (m_pTrace) m_pTrace->Write(text);
 }
 
 bool SelectDlg::UpdateSelection(int row) {
@@ -290,6 +275,7 @@ void SelectDlg::OnOK() {
 }
 
 void SelectDlg::OnCancel() {
+  Trace("user: Cancel");
   SaveColumnWidths();
   platform::Dialog::OnCancel();
 }
@@ -406,24 +392,23 @@ void SelectDlg::OnSave() {
   std::string text = platform::FormatInsert(platform::LoadResString(IDS_CONFIRM_TEXT),
                                             m_listPresets.GetItemText(m_nCurrent, 0));
   std::string caption = platform::LoadResString(IDS_CONFIRM_CAPTION);
-  if (::MessageBoxA(hwnd, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) return;
+  if (::MessageBoxA(hwnd, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
+    Trace("user: Save declined at the confirmation");
+    return;
+  }
+  Trace("user: Save confirmed for preset " + std::to_string(m_listPresets.GetItemData(m_nCurrent)));
 
-  if (!SelectOnPrinter()) platform::ShowMessageBox(hwnd, platform::LoadResString(IDS_SELECT_FAILED));
+  const bool selected = SelectOnPrinter();
+  Trace(selected ? "select command sent" : "select command failed");
+  if (!selected) platform::ShowMessageBox(hwnd, platform::LoadResString(IDS_SELECT_FAILED));
   SaveColumnWidths();
   platform::Dialog::OnOK();
 }
 
 bool SelectDlg::SelectOnPrinter() {
-  SlipMemory preset(static_cast<int>(m_listPresets.GetItemData(m_nCurrent)));
-  ZQPrinter printer(m_strPrinter.c_str(), 1);
-  return SendCommand(preset.SelectCommand(), printer, ChannelData) >= 0;
+  return SelectPresetOnPrinter(m_strPrinter, static_cast<int>(m_listPresets.GetItemData(m_nCurrent)), m_pTrace);
 }
 
 int SelectDlg::SendCommand(BinaryData command, ZQPrinter& printer, DWORD typeCode) {
-  if (typeCode == ChannelCommand) {
-    WrapCommandFrame(command);
-  } else if (typeCode != ChannelCommandRaw) {
-    WrapRemoteMode(command);
-  }
-  return printer.Send(command, typeCode);
+  return SendInEnvelope(std::move(command), printer, typeCode);
 }

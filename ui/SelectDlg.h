@@ -14,10 +14,11 @@
 #include "printer/BinaryData.h"
 #include "ui/InstanceRegistration.h"
 
-class Profile;
-class DllRes;
-class SlipMemory;
 class ZQPrinter;
+struct PresetRow;
+namespace platform {
+class TraceLog;
+}
 
 // Lists the printer's presets, lets the user choose one and, after a confirmation, makes it the
 // printer's current preset (Save). The widths of the two columns are kept per user, in pixels
@@ -44,9 +45,10 @@ class SelectDlg : public platform::Dialog {
 
   static constexpr int kDefaultColumnWidth = 150;  // at 96 DPI
 
-  // registrar enters the printer in the table of running copies as the dialog starts.
+  // registrar enters the printer in the table of running copies as the dialog starts. With a
+  // trace, the load, the user's choices and the select command are written to it.
   SelectDlg(const std::string& printer, const std::string& port, const std::string& model, HWND parent,
-            InstanceRegistrar registrar);
+            InstanceRegistrar registrar, platform::TraceLog* trace = nullptr);
   ~SelectDlg() override;
 
   // Loads the presets behind the progress dialog and lists them. False when the load failed or
@@ -87,7 +89,8 @@ class SelectDlg : public platform::Dialog {
 
  private:
   void SetUpColumns();
-  void AddPresetRow(int row, const SlipMemory& preset, Profile& profile, const DllRes& names);
+  void AddPresetRow(int row, const PresetRow& preset);
+  void Trace(const std::string& text);
   UINT GetRowState(int row) const;
   void SetRowState(int row, RowState state);
   void SetSaveButtonStyle(UINT style);
@@ -117,4 +120,5 @@ class SelectDlg : public platform::Dialog {
   platform::Icon m_iconLarge;
   platform::Icon m_iconSmall;
   platform::DialogDpiScaler m_dpiScaler;
+  platform::TraceLog* m_pTrace = nullptr;
 };

@@ -11,7 +11,7 @@ objdump=i686-w64-mingw32-objdump
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-for f in Trellum.exe ZQAPI.dll; do
+for f in Trellum.exe TrellumCmd.exe ZQAPI.dll; do
   path=$dist/$f
   [ -f "$path" ] || { fail "$path is missing"; continue; }
   file -b "$path" | grep -q '^PE32 executable.*Intel 80386' || fail "$f is not a 32-bit PE: $(file -b "$path")"

@@ -1,0 +1,45 @@
+// The console program's command line: a verb, its options, and the usage text.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class CmdVerb { List, Current, Select, Help };
+enum class OutputFormat { Text, Csv, Json };
+
+// Everything the command line asked for. Texts are as given (the system code page).
+struct CmdArguments {
+  CmdVerb verb = CmdVerb::Help;
+  std::string printer;
+  std::string model;
+  std::string port;
+  std::string traceFile;  // empty: the trace named in the user settings, if any
+  OutputFormat format = OutputFormat::Text;
+  int number = -1;   // select's preset number, 0..255
+  bool yes = false;  // select without asking
+};
+
+// Splits an argument text into arguments the way the C run-time library does for main: blanks
+// separate, double quotes group ("" inside quotes is one quote), and backslashes count only
+// before a quote. A double-byte character is one unit, so a trail byte 0x5C is no backslash.
+std::vector<std::string> SplitArguments(std::string_view text);
+
+// Parses the arguments after the program's name. False with a one-line reason in error when
+// they do not form a command; "/?" anywhere asks for the usage text.
+bool ParseCmdArguments(const std::vector<std::string>& args, CmdArguments& out, std::string& error);
+
+// The usage text that "/?" prints, exit codes included; lines end with "\n".
+std::string CmdUsageText();
+
+// Exit codes of the console program.
+enum CmdExit : int {
+  ExitDone = 0,
+  ExitUsage = 1,
+  ExitNoProfile = 2,
+  ExitNoChannel = 3,
+  ExitLoadFailed = 4,
+  ExitSelectFailed = 5,
+  ExitNoSuchPreset = 6,
+  ExitDialogOpen = 7,
+  ExitCancelled = 130,
+};

@@ -1,0 +1,109 @@
+// ConsoleHost: the console program's side of a printer job: a message-only window that answers
+// the worker's reports on the main thread, a progress line, and the cancel request of Ctrl+C.
+#include "cmd/ConsoleHost.h"
+
+#include "cmd/ConsoleText.h"
+
+namespace {
+
+constexpr const char* kWindowClass = "TrellumCmdHost";
+
+}  // namespace
+
+ConsoleHost::~ConsoleHost() {
+  if (m_hWnd) ::DestroyWindow(m_hWnd);
+}
+
+bool ConsoleHost::Create() {
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = &ConsoleHost::WindowProc;
+  windowClass.hInstance = ::GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = kWindowClass;
+  // A second host in the process finds the class registered already.
+  if (!::RegisterClassExA(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  m_hWnd = ::CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, this);
+  return m_hWnd != nullptr;
+}
+
+void ConsoleHost::ShowProgressOn(const console::OutputStream* stream, const std::string& label) {
+  m_pProgressStream = stream && stream->IsConsole() ? stream : nullptr;
+  m_strLabel = label;
+}
+
+void ConsoleHost::RequestCancel() {
+  m_bCancelled = true;
+  // Wakes the loop, in case the job is between reports.
+  if (m_hWnd) ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
+}
+
+INT_PTR ConsoleHost::RunModal(platform::Mutex& startLock) {
+  if (!m_hWnd) return -1;
+  m_nResult = 0;
+  m_nRange = 0;
+  m_nPosition = 0;
+  m_bGateReleased = true;
+  startLock.Unlock();
+  // The worker's sent reports are handled inside GetMessage; its posted end arrives as a message.
+  MSG message;
+  while (m_nResult == 0) {
+    const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+      // WM_QUIT or a broken queue: the job is told to stop and the run counts as cancelled.
+      m_bCancelled = true;
+      m_nResult = IDCANCEL;
+      break;
+    }
+    ::DispatchMessageA(&message);
+  }
+  ClearProgress();
+  return m_nResult;
+}
+
+LRESULT CALLBACK ConsoleHost::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+    ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  ConsoleHost* host = reinterpret_cast<ConsoleHost*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (message == WM_PROGRESS_REPORT && host) return host->OnProgressReport(wParam, lParam);
+  if (message == WM_NCDESTROY) ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+  return ::DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT ConsoleHost::OnProgressReport(WPARAM code, LPARAM value) {
+  switch (code) {
+    case PROGRESS_STEP:
+      ++m_nPosition;
+      DrawProgress();
+      return m_bCancelled ? 0 : 1;
+    case PROGRESS_QUERY:
+      return m_bCancelled ? 0 : 1;
+    case PROGRESS_RANGE:
+      m_nRange = static_cast<int>(value);
+      m_nPosition = 0;
+      DrawProgress();
+      return 0;
+    case PROGRESS_END_OK:
+      m_nResult = IDOK;
+      return 0;
+    case PROGRESS_END_CANCEL:
+      m_nResult = IDCANCEL;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void ConsoleHost::DrawProgress() {
+  if (!m_pProgressStream) return;
+  const int percent = m_nRange > 0 ? static_cast<int>(100LL * m_nPosition / m_nRange) : 0;
+  m_pProgressStream->WriteAnsi("\r" + m_strLabel + " " + std::to_string(percent) + "%");
+  m_bProgressShown = true;
+}
+
+void ConsoleHost::ClearProgress() {
+  if (!m_bProgressShown) return;
+  m_pProgressStream->WriteAnsi("\r" + std::string(m_strLabel.size() + 6, ' ') + "\r");
+  m_bProgressShown = false;
+}

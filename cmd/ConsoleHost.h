@@ -1,0 +1,54 @@
+// ConsoleHost: the console program's side of a printer job: a message-only window that answers
+// the worker's reports on the main thread, a progress line, and the cancel request of Ctrl+C.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "printer/ProgressHost.h"
+
+namespace console {
+class OutputStream;
+}
+
+class ConsoleHost : public ProgressHost {
+ public:
+  ConsoleHost() = default;
+  ~ConsoleHost() override;
+  ConsoleHost(const ConsoleHost&) = delete;
+  ConsoleHost& operator=(const ConsoleHost&) = delete;
+
+  // Creates the window on the calling thread, which then runs every job's reports. False when
+  // it cannot be created.
+  bool Create();
+  HWND GetWindow() const { return m_hWnd; }
+
+  // While a job runs, a progress line with this label goes to the stream when it is a console.
+  void ShowProgressOn(const console::OutputStream* stream, const std::string& label);
+
+  // From any thread (the console's control handler runs on one of its own): the next step or
+  // query of the job answers "stop", and the job then ends with a cancel.
+  void RequestCancel();
+  bool IsCancelRequested() const { return m_bCancelled.load(); }
+
+  INT_PTR RunModal(platform::Mutex& startLock) override;
+  bool IsStartGateReleased() const override { return m_bGateReleased; }
+  HWND GetReportWindow() const override { return m_hWnd; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnProgressReport(WPARAM code, LPARAM value);
+  void DrawProgress();
+  void ClearProgress();
+
+  HWND m_hWnd = nullptr;
+  std::atomic<bool> m_bCancelled{false};
+  bool m_bGateReleased = false;
+  INT_PTR m_nResult = 0;  // 0 while the job runs, then IDOK or IDCANCEL
+  int m_nRange = 0;
+  int m_nPosition = 0;
+  const console::OutputStream* m_pProgressStream = nullptr;
+  std::string m_strLabel;
+  bool m_bProgressShown = false;
+};

@@ -1,0 +1,100 @@
+// ConsoleText: the console program's standard streams, its text conversions and its prompt.
+#include "cmd/ConsoleText.h"
+
+#include <algorithm>
+
+namespace console {
+
+namespace {
+
+bool IsConsoleHandle(HANDLE handle) {
+  DWORD mode = 0;
+  return handle && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != FALSE;
+}
+
+std::wstring Widen(std::string_view text, UINT codePage) {
+  if (text.empty()) return std::wstring();
+  const int length = ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) {
+    ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
+  }
+  return wide;
+}
+
+std::string Narrow(std::wstring_view text, UINT codePage) {
+  if (text.empty()) return std::string();
+  const int length =
+      ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(length > 0 ? length : 0), '\0');
+  if (length > 0) {
+    ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &narrow[0], length, nullptr,
+                          nullptr);
+  }
+  return narrow;
+}
+
+}  // namespace
+
+std::string Convert(std::string_view text, UINT from, UINT to) { return Narrow(Widen(text, from), to); }
+
+OutputStream::OutputStream(DWORD which) : handle_(::GetStdHandle(which)), console_(IsConsoleHandle(handle_)) {}
+
+void OutputStream::WriteUtf8(std::string_view text) const {
+  if (console_) {
+    WriteWide(Widen(text, CP_UTF8));
+  } else {
+    WriteBytes(text);
+  }
+}
+
+void OutputStream::WriteAnsi(std::string_view text) const {
+  if (console_) {
+    WriteWide(Widen(text, CP_ACP));
+  } else {
+    WriteBytes(text);
+  }
+}
+
+void OutputStream::WriteWide(const std::wstring& text) const {
+  size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 8192));
+    if (!::WriteConsoleW(handle_, text.data() + done, chunk, &written, nullptr) || written == 0) return;
+    done += written;
+  }
+}
+
+void OutputStream::WriteBytes(std::string_view bytes) const {
+  if (!handle_ || handle_ == INVALID_HANDLE_VALUE) return;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
+    if (!::WriteFile(handle_, bytes.data() + done, chunk, &written, nullptr) || written == 0) return;
+    done += written;
+  }
+}
+
+bool InputIsConsole() { return IsConsoleHandle(::GetStdHandle(STD_INPUT_HANDLE)); }
+
+bool ReadConsoleLine(std::string& line) {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  std::wstring typed;
+  for (;;) {
+    wchar_t buffer[256];
+    DWORD read = 0;
+    if (!::ReadConsoleW(input, buffer, 256, &read, nullptr) || read == 0) return false;
+    typed.append(buffer, read);
+    const size_t end = typed.find_first_of(L"\r\n");
+    if (end != std::wstring::npos) {
+      typed.resize(end);
+      break;
+    }
+  }
+  line = Narrow(typed, CP_ACP);
+  return true;
+}
+
+}  // namespace console

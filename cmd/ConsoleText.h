@@ -1,0 +1,40 @@
+// ConsoleText: the console program's standard streams, its text conversions and its prompt.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// Text in one code page to another (CP_ACP, CP_UTF8); unconvertible characters become the
+// target's default character.
+std::string Convert(std::string_view text, UINT from, UINT to);
+
+// One standard output stream. On a console it writes characters (UTF-16), so Japanese shows
+// correctly whatever the console's code page; redirected to a file or pipe it writes bytes.
+class OutputStream {
+ public:
+  explicit OutputStream(DWORD which);
+
+  bool IsConsole() const { return console_; }
+  // UTF-8 text: characters on a console, UTF-8 bytes elsewhere.
+  void WriteUtf8(std::string_view text) const;
+  // Text in the ANSI code page: characters on a console, the same bytes elsewhere.
+  void WriteAnsi(std::string_view text) const;
+
+ private:
+  void WriteWide(const std::wstring& text) const;
+  void WriteBytes(std::string_view bytes) const;
+
+  HANDLE handle_;  // a standard handle: the process's, never closed here
+  bool console_;
+};
+
+// True when standard input is a console, where a question can be asked.
+bool InputIsConsole();
+// One line typed on the console, without its line end, in the ANSI code page. False when
+// nothing could be read (end of input, Ctrl+C).
+bool ReadConsoleLine(std::string& line);
+
+}  // namespace console

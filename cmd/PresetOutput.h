@@ -1,0 +1,30 @@
+// The console program's output of preset rows: an aligned table, CSV and JSON, all in UTF-8.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One listed preset, its texts in UTF-8.
+struct OutputRow {
+  int number = 0;
+  std::string state;       // current, available, unavailable or undefined
+  std::string name;        // the name the printer keeps for the preset; empty when undefined
+  std::string text;        // the row's text as the selection dialog shows it (label and name)
+  int paperPathCode = -1;  // -1: none
+  std::string paperPath;   // the driver library's name for the code; may be empty
+};
+
+// Lines end with CR LF in every format.
+std::string FormatTable(const std::vector<OutputRow>& rows);
+std::string FormatCsv(const std::vector<OutputRow>& rows);
+std::string FormatJson(const std::vector<OutputRow>& rows);
+
+// A JSON string literal, quotes included. Bytes that are not UTF-8 become U+FFFD, so that
+// the result is always valid JSON in valid UTF-8.
+std::string JsonString(std::string_view utf8);
+// A CSV field: quoted (quotes doubled) when it holds a comma, a quote, a line break or blanks
+// at either end.
+std::string CsvField(std::string_view text);
+// The columns a UTF-8 text takes on a console: East Asian wide and full-width characters two,
+// others one (half-width katakana one).
+size_t DisplayWidth(std::string_view utf8);

@@ -1,0 +1,12 @@
+// PresetListing: the preset rows of a loaded printer, labelled from the model's profile and
+// named from its driver library.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "printer/PresetRows.h"
+
+// The rows the selection dialog lists for the loaded presets: the profile's "Preset%d" labels,
+// the driver library's paper feed path names, the program's texts for the first row and for
+// undefined presets. Texts in the system code page.
+std::vector<PresetRow> DescribePresets(const std::string& model, const SlipMemoryList& presets);

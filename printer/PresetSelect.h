@@ -1,0 +1,24 @@
+// PresetSelect: the printer operations around the preset list that the dialog and the console
+// program share: the command channel check and the select command.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "printer/BinaryData.h"
+
+class ZQPrinter;
+namespace platform {
+class TraceLog;
+}
+
+// True when the printer offers a usable command channel: the bare one, or else the framed one,
+// with bit 0 of its status word set.
+bool HasCommandChannel(const std::string& printer, platform::TraceLog* trace = nullptr);
+
+// Sends the select command for the preset number once, in the remote-mode envelope, on the
+// printer's channel of type code 1. True when the channel library took the bytes.
+bool SelectPresetOnPrinter(const std::string& printer, int number, platform::TraceLog* trace = nullptr);
+
+// Sends a command in the envelope of the channel type: the printer's result, unchanged.
+int SendInEnvelope(BinaryData command, ZQPrinter& printer, DWORD typeCode);

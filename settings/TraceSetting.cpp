@@ -1,0 +1,12 @@
+// TraceSetting: the file that the support trace goes to, from the user settings key.
+#include "settings/TraceSetting.h"
+
+#include "platform/ResourceString.h"
+#include "res/resource.h"
+#include "settings/Registry.h"
+
+std::string TraceFileSetting() {
+  // Only read: a program that traces nothing must not create the key.
+  Registry settings(HKEY_CURRENT_USER, platform::LoadResString(IDS_SETTINGS_KEY).c_str(), false);
+  return settings.GetString("TraceFile", std::string());
+}

@@ -1,0 +1,6 @@
+// TraceSetting: the file that the support trace goes to, from the user settings key.
+#pragma once
+#include <string>
+
+// The "TraceFile" text under the program's settings key; empty when it is absent (no trace).
+std::string TraceFileSetting();

@@ -1,0 +1,126 @@
+// The console program's command line: splitting into arguments, verbs, options and refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cmd/CmdArguments.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(SplitArguments, FollowsTheRuntimeRules) {
+  struct Case {
+    const char* text;
+    Args args;
+  } cases[] = {
+      {"", {}},
+      {"  \t ", {}},
+      {"list /P a", {"list", "/P", "a"}},
+      {"/P \"My Printer\"  /M x", {"/P", "My Printer", "/M", "x"}},
+      {"/P My\" \"Printer", {"/P", "My Printer"}},
+      {"\"\"", {""}},
+      {"a\"\"b", {"ab"}},
+      // Inside quotes, a doubled quote is one quote.
+      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+      // Backslashes count only before a quote: 2n give n and a quote that groups, 2n+1 give n
+      // and a quote that stays.
+      {"\\\\host\\queue", {"\\\\host\\queue"}},
+      {"\"C:\\dir\\\\\" x", {"C:\\dir\\", "x"}},
+      {"a\\\"b", {"a\"b"}},
+      {"a\\\\\\\"b c", {"a\\\"b", "c"}},
+      // A missing closing quote runs to the end.
+      {"\"open ended", {"open ended"}},
+      // A Shift-JIS trail byte 0x5C before a quote is part of its character, not an escape:
+      // "ソ" is 83 5C.
+      {"/P \"\x83\x5C\" /M m", {"/P", "\x83\x5C", "/M", "m"}},
+      {"\x95\x5C\"x y\"", {"\x95\x5Cx y"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SplitArguments(c.text), c.args) << c.text;
+  }
+}
+
+TEST(ParseCmdArguments, AcceptsEachCommand) {
+  CmdArguments a;
+  std::string error;
+  ASSERT_TRUE(ParseCmdArguments({"LIST", "/p", "Printer 1", "/M", "ZQ", "/O", "LPT1:", "/format", "JSON"}, a, error))
+      << error;
+  EXPECT_EQ(a.verb, CmdVerb::List);
+  EXPECT_EQ(a.printer, "Printer 1");
+  EXPECT_EQ(a.model, "ZQ");
+  EXPECT_EQ(a.port, "LPT1:");
+  EXPECT_EQ(a.format, OutputFormat::Json);
+
+  ASSERT_TRUE(ParseCmdArguments({"current", "/P", "p", "/M", "m", "/FORMAT", "csv", "/TRACE", "t.log"}, a, error));
+  EXPECT_EQ(a.verb, CmdVerb::Current);
+  EXPECT_EQ(a.format, OutputFormat::Csv);
+  EXPECT_EQ(a.traceFile, "t.log");
+  EXPECT_FALSE(a.yes);
+
+  ASSERT_TRUE(ParseCmdArguments({"select", "/P", "p", "/M", "m", "/N", "3", "/yes"}, a, error));
+  EXPECT_EQ(a.verb, CmdVerb::Select);
+  EXPECT_EQ(a.number, 3);
+  EXPECT_TRUE(a.yes);
+  EXPECT_EQ(a.format, OutputFormat::Text);
+
+  ASSERT_TRUE(ParseCmdArguments({"select", "/P", "p", "/M", "m", "/N", "0"}, a, error));
+  EXPECT_EQ(a.number, 0);
+  EXPECT_FALSE(a.yes);
+
+  // A later option overrides an earlier one.
+  ASSERT_TRUE(ParseCmdArguments({"list", "/P", "a", "/P", "b", "/M", "m"}, a, error));
+  EXPECT_EQ(a.printer, "b");
+}
+
+TEST(ParseCmdArguments, HelpWinsAnywhere) {
+  for (const Args& args : {Args{"/?"}, Args{"list", "/?"}, Args{"bogus", "/x", "/?"}, Args{"/HELP"}, Args{"-?"}}) {
+    CmdArguments a;
+    std::string error;
+    EXPECT_TRUE(ParseCmdArguments(args, a, error)) << args[0];
+    EXPECT_EQ(a.verb, CmdVerb::Help);
+  }
+}
+
+TEST(ParseCmdArguments, RefusesWithAReason) {
+  struct Case {
+    Args args;
+    const char* reason;
+  } cases[] = {
+      {{}, "no command"},
+      {{"lst", "/P", "p", "/M", "m"}, "unknown command"},
+      {{"list", "/M", "m"}, "printer is missing"},
+      {{"list", "/P", "", "/M", "m"}, "printer is missing"},
+      {{"list", "/P", "p"}, "model is missing"},
+      {{"list", "/P", "p", "/M"}, "needs a value"},
+      {{"list", "/P", "p", "/M", "m", "/FORMAT", "xml"}, "unknown format"},
+      {{"list", "/P", "p", "/M", "m", "/N", "1"}, "does not belong"},
+      {{"list", "/P", "p", "/M", "m", "/YES"}, "does not belong"},
+      {{"select", "/P", "p", "/M", "m", "/FORMAT", "json", "/N", "1"}, "does not belong"},
+      {{"select", "/P", "p", "/M", "m"}, "number is missing"},
+      {{"select", "/P", "p", "/M", "m", "/N", "256"}, "0 to 255"},
+      {{"select", "/P", "p", "/M", "m", "/N", "-1"}, "0 to 255"},
+      {{"select", "/P", "p", "/M", "m", "/N", "1x"}, "0 to 255"},
+      {{"select", "/P", "p", "/M", "m", "/N", ""}, "0 to 255"},
+      {{"select", "/P", "p", "/M", "m", "/N", "0003"}, "0 to 255"},
+      {{"list", "/P", "p", "/M", "m", "/X", "1"}, "unknown option"},
+      {{"list", "/P", "p", "/M", "m", "stray"}, "unexpected argument"},
+      {{"list", "/P", "p", "/M", "m", "/TRACE", ""}, "file name"},
+  };
+  for (const Case& c : cases) {
+    CmdArguments a;
+    std::string error;
+    EXPECT_FALSE(ParseCmdArguments(c.args, a, error)) << c.reason;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+}
+
+TEST(CmdUsageText, NamesEveryExitCode) {
+  const std::string usage = CmdUsageText();
+  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 130}) {
+    EXPECT_NE(usage.find("  " + std::to_string(code) + " "), std::string::npos) << code;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// CmdProcess: one run of the real TrellumCmd.exe with its output captured.
+#include "CmdProcess.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+std::string TempPath(const char* prefix) {
+  char folder[MAX_PATH];
+  ::GetTempPathA(MAX_PATH, folder);
+  char file[MAX_PATH];
+  ::GetTempFileNameA(folder, prefix, 0, file);
+  return file;
+}
+
+HANDLE InheritableFile(const std::string& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  return ::CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+std::string BuiltCmdExe() {
+  std::string path = TRELLUM_CMD_EXE;
+  if (!path.empty() && path.front() == '/') {
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    path = "Z:" + path;
+  }
+  return path;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+std::string AnsiToUtf8(const std::string& text) {
+  if (text.empty()) return text;
+  int wide = ::MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(wide), L'\0');
+  ::MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), &w[0], wide);
+  int narrow = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(narrow), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, &out[0], narrow, nullptr, nullptr);
+  return out;
+}
+
+CmdProcess::CmdProcess() : folder_(TempPath("cmd")) {
+  ::DeleteFileA(folder_.c_str());
+  ::CreateDirectoryA(folder_.c_str(), nullptr);
+}
+
+CmdProcess::~CmdProcess() {
+  if (process_ && !HasEnded()) {
+    ::TerminateProcess(process_.get(), 1);
+    ::WaitForSingleObject(process_.get(), 5000);
+  }
+  ::DeleteFileA((folder_ + "\\out").c_str());
+  ::DeleteFileA((folder_ + "\\err").c_str());
+  ::RemoveDirectoryA(folder_.c_str());
+}
+
+bool CmdProcess::Start(const std::string& arguments, bool ownConsole) {
+  const std::string commandLine = "\"" + BuiltCmdExe() + "\" " + arguments;
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!::CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
+  platform::Handle input(readEnd);
+  platform::Handle inputWriter(writeEnd);  // closed at once: the program reads end of input
+  ::SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+  platform::Handle out(InheritableFile(folder_ + "\\out", GENERIC_WRITE, CREATE_ALWAYS));
+  platform::Handle err(InheritableFile(folder_ + "\\err", GENERIC_WRITE, CREATE_ALWAYS));
+  if (!out || !err) return false;
+
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input.get();
+  startup.hStdOutput = out.get();
+  startup.hStdError = err.get();
+  return Launch(commandLine, ownConsole ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW, startup);
+}
+
+bool CmdProcess::StartOnConsole(const std::string& arguments) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  return Launch("\"" + BuiltCmdExe() + "\" " + arguments, CREATE_NEW_CONSOLE, startup);
+}
+
+bool CmdProcess::Launch(std::string commandLine, DWORD flags, STARTUPINFOA& startup) {
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  PROCESS_INFORMATION info = {};
+  const BOOL inherit = (startup.dwFlags & STARTF_USESTDHANDLES) != 0;
+  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr, &startup, &info)) {
+    return false;
+  }
+  process_.reset(info.hProcess);
+  platform::Handle thread(info.hThread);
+  id_ = info.dwProcessId;
+  return true;
+}
+
+std::wstring CmdProcess::ConsoleScreen() {
+  ::FreeConsole();
+  if (!::AttachConsole(id_)) return std::wstring();
+  std::wstring screen;
+  platform::Handle output(::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (output && ::GetConsoleScreenBufferInfo(output.get(), &info)) {
+    std::vector<wchar_t> row(static_cast<size_t>(info.dwSize.X));
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+      DWORD read = 0;
+      ::ReadConsoleOutputCharacterW(output.get(), row.data(), info.dwSize.X, COORD{0, y}, &read);
+      std::wstring line(row.data(), read);
+      line.erase(line.find_last_not_of(L' ') + 1);
+      screen += line + L"\n";
+    }
+  }
+  output.reset();
+  ::FreeConsole();
+  return screen;
+}
+
+bool CmdProcess::TypeOnConsole(const std::wstring& keys) {
+  ::FreeConsole();
+  if (!::AttachConsole(id_)) return false;
+  platform::Handle input(::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+  std::vector<INPUT_RECORD> records;
+  for (wchar_t c : keys) {
+    INPUT_RECORD record = {};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = TRUE;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = c == L'\r' ? VK_RETURN : 0;
+    record.Event.KeyEvent.uChar.UnicodeChar = c;
+    records.push_back(record);
+    record.Event.KeyEvent.bKeyDown = FALSE;
+    records.push_back(record);
+  }
+  DWORD written = 0;
+  const bool typed = input &&
+                     ::WriteConsoleInputW(input.get(), records.data(), static_cast<DWORD>(records.size()), &written) &&
+                     written == records.size();
+  input.reset();
+  ::FreeConsole();
+  return typed;
+}
+
+bool CmdProcess::SendCtrlC() {
+  ::FreeConsole();
+  if (!::AttachConsole(id_)) return false;
+  ::SetConsoleCtrlHandler(nullptr, TRUE);
+  const bool sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
+  ::FreeConsole();
+  return sent;
+}
+
+bool CmdProcess::HasEnded() const { return process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0; }
+
+CmdResult CmdProcess::Finish(DWORD timeoutMs) {
+  CmdResult result;
+  if (!process_) return result;
+  result.ended = ::WaitForSingleObject(process_.get(), timeoutMs) == WAIT_OBJECT_0;
+  if (!result.ended) {
+    ::TerminateProcess(process_.get(), 1);
+    ::WaitForSingleObject(process_.get(), 5000);
+  }
+  ::GetExitCodeProcess(process_.get(), &result.exitCode);
+  result.out = ReadWholeFile(folder_ + "\\out");
+  result.err = ReadWholeFile(folder_ + "\\err");
+  return result;
+}
+
+CmdResult RunCmd(const std::string& arguments, DWORD timeoutMs) {
+  CmdProcess process;
+  if (!process.Start(arguments)) return CmdResult();
+  return process.Finish(timeoutMs);
+}
