@@ -23,7 +23,7 @@
 #include "SettingsFixtures.h"
 #include "platform/Thread.h"
 #include "printer/ChannelLibrary.h"
-#include "printer/ChannelLibraryInit.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
 #include "printer/ZQPrinter.h"
@@ -192,7 +192,7 @@ double MedianRoundTripMs(const char* printerName) {
 // The channel library's share of one preset, bare: count sends of the request, then count
 // receives of the replies, on one channel, straight through ZQAPI.dll. Per preset, or -1.
 double ChannelPrimitivesMs(const char* printerName, int count) {
-  ChannelLibraryInit::ForThisThread();
+  ChannelLibraryScope::InitializeForThisThread();
   const ChannelLibrary& library = ChannelLibrary::Get();
   int handle = library.OpenChannel(1, printerName, ChannelCommandRaw);
   if (handle < 0) return -1;
@@ -342,6 +342,8 @@ int main(int argc, char** argv) {
   const std::string chartFile = argv[2];
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
   ::InitCommonControlsEx(&controls);
+  // The main thread's printers and bare library calls, released before main returns.
+  ChannelLibraryScope channelLibrary;
 
   // One model per preset count; the printers hold 255 presets, "SlipMax" says how many are read.
   std::vector<std::unique_ptr<ProfileFixture>> models;
