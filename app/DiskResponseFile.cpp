@@ -1,11 +1,9 @@
-// A response file on disk: its first line is read, then it is closed and deleted.
+// A response file on disk: its first line is read, then it is deleted through its own handle.
 #include "app/DiskResponseFile.h"
 
-#include <windows.h>
-
 std::unique_ptr<ResponseFile> DiskResponseFile::Open(const std::string& path) {
-  std::unique_ptr<DiskResponseFile> file(new DiskResponseFile(path));
-  if (file->file_.Open(path.c_str()) != 0) return nullptr;
+  std::unique_ptr<DiskResponseFile> file(new DiskResponseFile());
+  if (file->file_.Open(path.c_str(), platform::TextFile::Access::ReadAndDelete) != 0) return nullptr;
   return file;
 }
 
@@ -21,7 +19,10 @@ ResponseFile::Read DiskResponseFile::FirstLine(std::string& line) {
   return Read::Error;
 }
 
+// Deleted through the handle it was read with, so no other file that took its name meanwhile
+// can be deleted in its place.
 bool DiskResponseFile::CloseAndDelete() {
+  const bool marked = file_.MarkForDeletion() == 0;
   file_.Close();
-  return ::DeleteFileA(path_.c_str()) != FALSE;
+  return marked;
 }

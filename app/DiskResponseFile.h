@@ -1,8 +1,7 @@
-// A response file on disk: its first line is read, then it is closed and deleted.
+// A response file on disk: its first line is read, then it is deleted through its own handle.
 #pragma once
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "app/CommandLine.h"
 #include "platform/TextFile.h"
@@ -16,8 +15,7 @@ class DiskResponseFile : public ResponseFile {
   bool CloseAndDelete() override;
 
  private:
-  explicit DiskResponseFile(std::string path) : path_(std::move(path)) {}
+  DiskResponseFile() = default;
 
-  std::string path_;
   platform::TextFile file_;
 };

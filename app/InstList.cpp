@@ -16,7 +16,7 @@ std::string_view SlotName(const BYTE* slot) {
 HWND SlotWindow(const BYTE* slot) {
   DWORD value;
   std::memcpy(&value, slot + InstList::kWindowOffset, sizeof value);
-  return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
+  return InstList::WindowFromSlotValue(value);
 }
 
 void StoreSlot(BYTE* slot, const std::string& name, HWND window) {
@@ -27,6 +27,12 @@ void StoreSlot(BYTE* slot, const std::string& name, HWND window) {
 }
 
 }  // namespace
+
+// Window handles are 32-bit values that a 64-bit process sign-extends, as the system does for
+// handles shared with 32-bit processes.
+HWND InstList::WindowFromSlotValue(DWORD value) {
+  return static_cast<HWND>(LongToHandle(static_cast<LONG>(value)));
+}
 
 InstList::InstList(const char* printerName, HWND mainWindow, const char* baseName)
     : ShareMem(kSlotSize * kSlotCount, baseName) {

@@ -24,6 +24,9 @@ class InstList : public ShareMem, public InstanceRegistration {
   // True when this copy holds a slot of its own: no other copy serves the printer.
   bool IsRegistered() const override { return m_pSlot != nullptr && !m_bOtherRunning; }
 
+  // The window handle that a slot's 32-bit value stands for in this process.
+  static HWND WindowFromSlotValue(DWORD value);
+
  private:
   // The name as the table holds it: cut to the field without splitting a double-byte character.
   // Names that agree in these bytes are the same printer to the table.

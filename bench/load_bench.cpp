@@ -340,6 +340,8 @@ int main(int argc, char** argv) {
   }
   const int runs = std::max(1, std::atoi(argv[1]));
   const std::string chartFile = argv[2];
+  // This thread's own probes use the channel library until the end of main.
+  ChannelLibraryScope channelLibrary;
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
   ::InitCommonControlsEx(&controls);
   // The main thread's printers and bare library calls, released before main returns.

@@ -3,14 +3,18 @@
 
 #include <commctrl.h>
 
+#include <memory>
 #include <vector>
+
+#include "platform/WindowPlacement.h"
 
 namespace platform {
 namespace {
 
 // The dialog template as DWORDs (templates must be DWORD aligned), with WS_VISIBLE cleared so
 // that a dialog ending during its initialisation never appears. Empty when there is none.
-std::vector<DWORD> LoadHiddenTemplate(UINT templateId) {
+// placed tells whether the template gives the dialog a position of its own.
+std::vector<DWORD> LoadHiddenTemplate(UINT templateId, bool& placed) {
   HMODULE module = ::GetModuleHandleA(nullptr);
   HRSRC info = ::FindResourceA(module, MAKEINTRESOURCEA(templateId), MAKEINTRESOURCEA(5));  // RT_DIALOG
   HGLOBAL loaded = info ? ::LoadResource(module, info) : nullptr;
@@ -24,10 +28,31 @@ std::vector<DWORD> LoadHiddenTemplate(UINT templateId) {
   // A DIALOGEX template starts with the words 1 and 0xFFFF; its style follows helpID and exStyle.
   const WORD* words = reinterpret_cast<const WORD*>(copy.data());
   bool extended = words[0] == 1 && words[1] == 0xFFFF;
+  // A DIALOGEX header holds at least its style and position (22 bytes).
+  if (extended && size < 22) return {};
   DWORD& style = copy[extended ? 3 : 0];
   style &= ~static_cast<DWORD>(WS_VISIBLE);
+  // The position follows the item count: words 9 and 10 of DIALOGEX, 5 and 6 of DIALOG.
+  const short x = static_cast<short>(words[extended ? 9 : 5]);
+  const short y = static_cast<short>(words[extended ? 10 : 6]);
+  placed = (style & DS_ABSALIGN) != 0 || x != 0 || y != 0;
   return copy;
 }
+
+// Owner of the modal loop's message filter: removed when the loop has ended.
+class MessageFilterHook {
+ public:
+  explicit MessageFilterHook(HOOKPROC filter)
+      : hook_(::SetWindowsHookExA(WH_MSGFILTER, filter, nullptr, ::GetCurrentThreadId())) {}
+  ~MessageFilterHook() {
+    if (hook_) ::UnhookWindowsHookEx(hook_);
+  }
+  MessageFilterHook(const MessageFilterHook&) = delete;
+  MessageFilterHook& operator=(const MessageFilterHook&) = delete;
+
+ private:
+  HHOOK hook_;
+};
 
 // Messages whose result a dialog procedure returns itself instead of through DWLP_MSGRESULT.
 bool ReturnsResultDirectly(UINT message) {
@@ -42,12 +67,17 @@ Dialog::Dialog(UINT templateId, HWND parent) : templateId_(templateId), parent_(
 Dialog::~Dialog() = default;
 
 INT_PTR Dialog::DoModal() {
-  std::vector<DWORD> dialogTemplate = LoadHiddenTemplate(templateId_);
+  std::vector<DWORD> dialogTemplate = LoadHiddenTemplate(templateId_, placedByTemplate_);
   if (dialogTemplate.empty()) return -1;
   // Templates may hold common controls (list view, progress bar): their classes must exist.
   INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
   ending_ = false;
+  accelerators_ = acceleratorsId_ ? ::LoadAcceleratorsA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(acceleratorsId_))
+                                  : nullptr;
+  // The system's modal loop offers every message to this thread's message filter first.
+  std::unique_ptr<MessageFilterHook> filter;
+  if (accelerators_) filter = std::make_unique<MessageFilterHook>(&Dialog::MessageFilter);
   return ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr),
                                    reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), parent_,
                                    &Dialog::DialogProc, reinterpret_cast<LPARAM>(this));
@@ -169,9 +199,32 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 
 INT_PTR Dialog::HandleInitDialog() {
   BOOL setFocus = OnInitDialog();
-  // The template was made invisible: show the dialog only once it has decided to go on.
-  if (!ending_ && hwnd_) ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+  // The template was made invisible: show the dialog only once it has decided to go on, and
+  // where it belongs (its size is final by now).
+  if (!ending_ && hwnd_) {
+    if (!placedByTemplate_) CenterOnOwnerOrWorkArea(hwnd_);
+    ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+  }
   return setFocus;
+}
+
+LRESULT CALLBACK Dialog::MessageFilter(int code, WPARAM wParam, LPARAM lParam) {
+  MSG* msg = reinterpret_cast<MSG*>(lParam);
+  if (code == MSGF_DIALOGBOX && msg && msg->hwnd) {
+    // Only a dialog of ours, found by its dialog procedure, keeps a Dialog in DWLP_USER; the
+    // system's message boxes run through the same filter.
+    HWND root = ::GetAncestor(msg->hwnd, GA_ROOT);
+    if (root && ::GetWindowLongPtrA(root, DWLP_DLGPROC) == reinterpret_cast<LONG_PTR>(&Dialog::DialogProc)) {
+      auto* self = reinterpret_cast<Dialog*>(::GetWindowLongPtrA(root, DWLP_USER));
+      if (self && self->TranslateAccelerator(*msg)) return TRUE;
+    }
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool Dialog::TranslateAccelerator(MSG& msg) {
+  if (!accelerators_ || !hwnd_ || ending_) return false;
+  return ::TranslateAcceleratorA(hwnd_, accelerators_, &msg) != 0;
 }
 
 }  // namespace platform

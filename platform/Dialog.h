@@ -14,6 +14,10 @@ class Dialog {
 
   // Runs the dialog modally from the program's own template. Returns the value given to
   // EndDialog, or -1 when the dialog could not be created.
+  //
+  // A template that does not place its dialog (position 0, 0 without DS_ABSALIGN) has it
+  // centred before it is shown: on its owner when the owner is visible, else in the work area
+  // of the monitor that the owner, or without one the cursor, is on.
   INT_PTR DoModal();
   void EndDialog(INT_PTR result);
   HWND GetSafeHwnd() const { return hwnd_; }
@@ -33,6 +37,10 @@ class Dialog {
   virtual void OnCancel();
   virtual void OnDestroy();
 
+  // Keys of the accelerator table resource id, translated into WM_COMMAND (code 1) while the
+  // dialog's window or one of its controls has the message; set before DoModal.
+  void UseAccelerators(UINT tableId) { acceleratorsId_ = tableId; }
+
   // Data exchange of a control's text with a field.
   void ExchangeText(int id, std::string& value, bool saveAndValidate);
   std::string GetItemText(int id) const;
@@ -42,11 +50,17 @@ class Dialog {
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR HandleInitDialog();
+  // The dialog's own keys, for the modal loop's message filter.
+  static LRESULT CALLBACK MessageFilter(int code, WPARAM wParam, LPARAM lParam);
+  bool TranslateAccelerator(MSG& msg);
 
   UINT templateId_;
   HWND parent_;
   HWND hwnd_ = nullptr;
   bool ending_ = false;
+  bool placedByTemplate_ = false;
+  UINT acceleratorsId_ = 0;
+  HACCEL accelerators_ = nullptr;  // a resource's table: the system frees it with the module
 };
 
 }  // namespace platform

@@ -96,4 +96,15 @@ HIMAGELIST ListView::SetImageList(HIMAGELIST images, int kind) const {
   return reinterpret_cast<HIMAGELIST>(::SendMessageA(hwnd_, LVM_SETIMAGELIST, kind, reinterpret_cast<LPARAM>(images)));
 }
 
+bool ListView::DeleteAllItems() const { return ListView_DeleteAllItems(hwnd_) != FALSE; }
+
+int ListView::FindItemData(LPARAM data) const {
+  LVFINDINFOA find = {};
+  find.flags = LVFI_PARAM;
+  find.lParam = data;
+  return static_cast<int>(::SendMessageA(hwnd_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+}
+
+bool ListView::EnsureVisible(int row) const { return ListView_EnsureVisible(hwnd_, row, FALSE) != FALSE; }
+
 }  // namespace platform

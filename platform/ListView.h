@@ -31,6 +31,10 @@ class ListView {
   UINT GetItemState(int row, UINT stateMask) const;
   LPARAM GetItemData(int row) const;
   int GetItemCount() const;
+  bool DeleteAllItems() const;
+  // The first row whose item data is data, or -1.
+  int FindItemData(LPARAM data) const;
+  bool EnsureVisible(int row) const;
   // The lowest-numbered selected row, or -1 when no row is selected.
   int GetFirstSelected() const;
 

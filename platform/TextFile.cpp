@@ -2,6 +2,7 @@
 #include "platform/TextFile.h"
 
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -9,12 +10,24 @@ namespace {
 constexpr size_t kBufferSize = 4096;
 }
 
-DWORD TextFile::Open(const char* path) {
+DWORD TextFile::Open(const char* path, Access access) {
   Close();
-  HANDLE h = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return ::GetLastError();
-  file_.reset(h);
+  const DWORD rights = GENERIC_READ | (access == Access::ReadAndDelete ? DELETE : 0);
+  Handle file(::CreateFileA(path, rights, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return ::GetLastError();
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
+  file_ = std::move(file);
   buffer_.resize(kBufferSize);
+  return 0;
+}
+
+DWORD TextFile::MarkForDeletion() {
+  if (!file_) return ERROR_INVALID_HANDLE;
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = TRUE;
+  if (!::SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+    return ::GetLastError();
+  }
   return 0;
 }
 

@@ -17,11 +17,19 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // Opens an existing file for reading; others may read it too but not write it while it is
-  // open. Returns 0 or the Win32 error of the failure.
-  DWORD Open(const char* path);
+  enum class Access { Read, ReadAndDelete };
+
+  // Opens an existing file on disk for reading; others may read it too but not write it while
+  // it is open. Pipes, consoles and other devices are refused (ERROR_BAD_FILE_TYPE) before
+  // anything is read from them, so a reader that never writes cannot stall us. ReadAndDelete
+  // also lets MarkForDeletion delete the file. Returns 0 or the Win32 error of the failure.
+  DWORD Open(const char* path, Access access = Access::Read);
   bool IsOpen() const { return static_cast<bool>(file_); }
   void Close();
+  // Has the open file deleted when its handle closes: the file deleted is the one that was
+  // read, even when another file has taken its name meanwhile. Needs Access::ReadAndDelete.
+  // Returns 0 or the Win32 error of the failure.
+  DWORD MarkForDeletion();
 
   // The next line without its line end. End: no bytes were left. Error: the file could not be
   // read (the error stays until the next Seek).

@@ -1,6 +1,8 @@
 // LoadThread: the job that reads every preset of the printer into a list of SlipMemory records.
 #include "printer/LoadThread.h"
 
+#include <algorithm>
+
 #include "printer/ChannelTypes.h"
 #include "printer/ZQPrinter.h"
 #include "settings/Profile.h"
@@ -12,7 +14,9 @@ bool LoadThread::InitInstance() {
   if (!PassStartGate()) return false;
 
   Profile profile(m_strModel.c_str());
-  long count = profile.GetNumber("SlipMax", 0);
+  // Preset numbers are one byte: a larger count would wrap round to preset 0 and could ask for
+  // billions of presets.
+  long count = std::min(profile.GetNumber("SlipMax", 0), kMaxPresetNumber);
   // Two steps per preset, in 32 bits as the dialog keeps it (no overflow for absurd counts).
   SetProgressRange(static_cast<int>(2u * static_cast<unsigned long>(count)));
 

@@ -12,11 +12,14 @@
 // The presets as the load leaves them, in ascending number; the list's owner owns them.
 using SlipMemoryList = std::list<std::unique_ptr<SlipMemory>>;
 
-// Sends one "CM" request per preset 1..SlipMax first, then reads the replies in the same order,
+// Sends one "CM" request per preset 1..SlipMax (at most 255) first, then reads the replies in the same order,
 // two progress steps per preset. Each record is appended before its reply arrives, so after a
 // failed load the list may hold records, the last one without its reply.
 class LoadThread : public BackThread {
  public:
+  // The highest preset number; a "SlipMax" above it reads presets 1 to this.
+  static constexpr long kMaxPresetNumber = 255;
+
   // The list must outlive the run; it is written only by the worker, while RunWithProgress runs.
   LoadThread(const std::string& printer, const std::string& model, SlipMemoryList& list);
 

@@ -5,8 +5,9 @@
 
 #include "platform/Mutex.h"
 
-// The worker's report to the host's window: wParam a code below, lParam its value.
-constexpr UINT WM_PROGRESS_REPORT = WM_USER + 1;
+// The worker's report to the host's window: wParam a code below, lParam its value. A number
+// of the application's own range: WM_USER + 1 is the dialog manager's DM_SETDEFID.
+constexpr UINT WM_PROGRESS_REPORT = WM_APP + 1;
 
 enum ProgressCode : WPARAM {
   PROGRESS_STEP = 0,        // sent: one step; answers 1, or 0 once cancelled

@@ -13,6 +13,10 @@
 #define IDB_STATE_24             131
 #define IDB_STATE_32             132
 
+// Keys of the paper selection dialog (F5: read the presets again)
+#define IDR_SELECT_KEYS          130
+#define ID_REFRESH               32771
+
 // Controls that code never addresses
 #ifndef IDC_STATIC
 #define IDC_STATIC               (-1)

@@ -9,8 +9,23 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   $SUDO localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
 
+# Without a window manager (Xvfb alone), Wine waits about 2 s for the window manager's answer each
+# time a window it leaves to one is hidden or closed. Windows that Wine manages itself need no
+# answer; everything else about them (positions, focus, activation) is Wine's own, as before.
+# Its own marker, so that a prefix made before this setting gets it too.
+unmanaged=$WINEPREFIX/.trellum-unmanaged
+apply_window_setting() {
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+  # The session's own persistent server starts after this one has gone.
+  wineserver -w
+  touch "$unmanaged"
+}
+
 marker=$WINEPREFIX/.trellum-ready
-[ -f "$marker" ] && exit 0
+if [ -f "$marker" ]; then
+  [ -f "$unmanaged" ] || apply_window_setting
+  exit 0
+fi
 
 echo "creating the Wine prefix in $WINEPREFIX (once)" >&2
 rm -rf "$WINEPREFIX"
@@ -30,4 +45,5 @@ printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\Cu
 wine regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1 </dev/null
 rm -f "$reg"
 wineserver -w
+apply_window_setting
 touch "$marker"

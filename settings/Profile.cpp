@@ -34,17 +34,18 @@ class FileLines : public profile_text::LineSource {
   platform::TextFile& file_;
 };
 
-std::string ProfilePath(const char* model) {
-  Registry store(HKEY_LOCAL_MACHINE, Profile::kStoreKey, false);
+}  // namespace
+
+std::string Profile::FilePath(const char* model) {
+  if (!model) return std::string();
+  Registry store(HKEY_LOCAL_MACHINE, kStoreKey, false);
   if (!store.IsOpen()) return std::string();
   return store.GetString(model, std::string());
 }
 
-}  // namespace
-
 Profile::Profile(const char* model) {
   if (!model) return;
-  std::string path = ProfilePath(model);
+  std::string path = FilePath(model);
   if (path.empty() || m_file.Open(path.c_str()) != 0) return;
   FileLines lines(m_file);
   std::int64_t start = 0;

@@ -20,6 +20,10 @@ class Profile {
 
   bool IsOpen() const { return m_bOpen; }
 
+  // The path of the model's profile file as the profile store names it; empty when it names
+  // none.
+  static std::string FilePath(const char* model);
+
   // Each lookup reads the section again from its first line; the first entry with the key (in
   // any case) wins. The default answers when the profile is not open, the key is absent or
   // empty, or no number can be read. A read error closes the profile for good.

@@ -10,7 +10,6 @@
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/ResourceString.h"
-#include "platform/WindowPlacement.h"
 #include "printer/ChannelTypes.h"
 #include "printer/LoadThread.h"
 #include "printer/SlipMemory.h"
@@ -70,7 +69,9 @@ SelectDlg::SelectDlg(const std::string& printer, const std::string& port, const 
       m_strPort(port),
       m_strModel(model),
       m_registrar(std::move(registrar)),
-      m_hIcon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {}
+      m_hIcon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {
+  UseAccelerators(IDR_SELECT_KEYS);
+}
 
 SelectDlg::~SelectDlg() = default;
 
@@ -105,8 +106,6 @@ BOOL SelectDlg::OnInitDialog() {
     EndDialog(IDCANCEL);
     return FALSE;
   }
-  // A main window without an owner opens in the middle of the screen.
-  platform::CenterOnScreen(hwnd);
   return FALSE;  // the focus is on the list already
 }
 
@@ -174,6 +173,11 @@ bool SelectDlg::BuildList() {
     if (!loader.RunWithProgress(progress)) return false;
   }
 
+  // A refresh lists the presets anew; until the load has succeeded the old rows stay. Save
+  // starts as the template has it, enabled and plain, and follows the rows from here.
+  m_listPresets.DeleteAllItems();
+  m_btnSave.Enable(true);
+  MakeSaveTheDefault(false);
   Profile profile(m_strModel.c_str());
   DllRes names(m_strModel.c_str());
   m_nCurrent = 0;
@@ -231,12 +235,40 @@ bool SelectDlg::UpdateSelection(int row) {
   }
   if (GetRowState(row) == StateChosen) {
     m_btnSave.Enable(true);
-    SetSaveButtonStyle(BS_DEFPUSHBUTTON);
+    MakeSaveTheDefault(true);
     return true;
   }
-  SetSaveButtonStyle(BS_PUSHBUTTON);
+  MakeSaveTheDefault(false);
   m_btnSave.Enable(false);
   return false;
+}
+
+// The dialog manager keeps the default button (the frame, and Enter's target when the focus is
+// on no push button); the style is set as well, so the frame never depends on how the dialog
+// manager treats a button that already has it.
+void SelectDlg::MakeSaveTheDefault(bool isDefault) {
+  ::SendMessageA(GetSafeHwnd(), DM_SETDEFID, isDefault ? IDC_BUTTON_SAVE : IDOK, 0);
+  SetSaveButtonStyle(isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+}
+
+void SelectDlg::OnRefresh() {
+  HWND hwnd = GetSafeHwnd();
+  const LPARAM chosenPreset = m_listPresets.GetItemData(m_nCurrent);
+  if (!BuildList()) {
+    platform::ShowMessageBox(hwnd, platform::LoadResString(IDS_LOAD_FAILED));
+    return;
+  }
+  // The user's choice stands while its preset can still be chosen; otherwise the list shows
+  // the printer's current preset, as at start-up.
+  int row = m_listPresets.FindItemData(chosenPreset);
+  if (row >= 0 && row != m_nCurrent && GetRowState(row) == StateAvailable) ChooseRow(row);
+  m_listPresets.EnsureVisible(m_nCurrent);
+}
+
+// Selects the row and looks at it as after the user's click.
+void SelectDlg::ChooseRow(int row) {
+  m_listPresets.SetItemState(row, kSelectedAndFocused, kSelectedAndFocused);
+  UpdateSelection(row);
 }
 
 UINT SelectDlg::GetRowState(int row) const {
@@ -273,7 +305,17 @@ void SelectDlg::SaveColumnWidths() {
 
 bool SelectDlg::OnCommand(WORD id, WORD code, HWND control) {
   if (id == IDC_BUTTON_SAVE && code == BN_CLICKED) {
-    OnSave();
+    // Enter while the focus is in the list reaches us as the default button's command; a
+    // click or Enter on Save itself has moved the focus to Save first.
+    if (::GetFocus() == m_listPresets.GetSafeHwnd()) {
+      OnOK();
+    } else {
+      OnSave();
+    }
+    return true;
+  }
+  if (id == ID_REFRESH) {
+    ::PostMessageA(GetSafeHwnd(), WM_REFRESHPRESETS, 0, 0);
     return true;
   }
   if (id == ID_HELP_BUTTON && code == BN_CLICKED) {
@@ -313,9 +355,11 @@ bool SelectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
       result = 0;
       return true;
     case WM_UPDATESELECTION:
-      // The same number is the dialog manager's DM_GETDEFID; answering 0 ("no default button")
-      // lets Enter outside a push button arrive as IDOK, where OnOK decides what it does.
       UpdateSelection(-1);
+      result = 0;
+      return true;
+    case WM_REFRESHPRESETS:
+      OnRefresh();
       result = 0;
       return true;
     case WM_PAINT:

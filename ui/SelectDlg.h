@@ -29,8 +29,12 @@ class ZQPrinter;
 class SelectDlg : public platform::Dialog {
  public:
   // Posted to itself after a list event, so that the selection is looked at once the list has
-  // finished handling the event. wParam and lParam are 0.
-  static constexpr UINT WM_UPDATESELECTION = WM_USER;
+  // finished handling the event. wParam and lParam are 0. A number of the application's own
+  // range: WM_USER is the dialog manager's DM_GETDEFID.
+  static constexpr UINT WM_UPDATESELECTION = WM_APP;
+  // Posted to itself by F5, so that the presets are read again from the dialog's own message
+  // loop rather than from inside the key's translation. wParam and lParam are 0.
+  static constexpr UINT WM_REFRESHPRESETS = WM_APP + 2;
 
   enum RowState : UINT {
     StateUnavailable = 1,  // red prohibition sign: cannot be chosen
@@ -49,9 +53,14 @@ class SelectDlg : public platform::Dialog {
   // was cancelled: the list then holds only its columns.
   bool BuildList();
   // Looks at `row`, or at the selected row when row is negative: an available row becomes the
-  // chosen one. True when that row is the chosen row; Save follows (enabled and default, or
-  // plain and disabled). Without a selected row nothing changes and the answer is false.
+  // chosen one. True when that row is the chosen row; Save follows (enabled and the dialog's
+  // default button, or plain and disabled). Without a selected row nothing changes and the
+  // answer is false.
   bool UpdateSelection(int row);
+  // F5: reads every preset again behind the progress dialog and lists them anew, keeping the
+  // chosen preset when it can still be chosen, and the column widths. A failed load is
+  // reported and leaves the list as it was.
+  void OnRefresh();
   // Stores the current widths of both columns in the user settings key (at 96 DPI).
   void SaveColumnWidths();
 
@@ -82,6 +91,8 @@ class SelectDlg : public platform::Dialog {
   UINT GetRowState(int row) const;
   void SetRowState(int row, RowState state);
   void SetSaveButtonStyle(UINT style);
+  void MakeSaveTheDefault(bool isDefault);
+  void ChooseRow(int row);
   void PostUpdateSelection();
   void OnPaintIconic();
   // WM_DPICHANGED: the dialog moves to the suggested rectangle; controls, font, images and

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Handle.h"
 #include "platform/Library.h"
@@ -127,6 +128,70 @@ TEST_F(DllResTest, LongNamesAreCutTo1023Bytes) {
 TEST(DllRes, BareLibraryNameIsFoundBesideTheProgram) {
   TestModel model("bare", DriverEntry("TrellumTestDriver.dll") + kPaperPaths);
   EXPECT_EQ("前トラクタ", DllRes(model.name()).GetPaperPathName(0xAB));
+}
+
+// A copy of the test driver under a name of its own, removed with the object.
+class DriverCopy {
+ public:
+  DriverCopy(const std::string& folder, const std::string& tag)
+      : name_("TrellumDllResCopy-" + std::to_string(GetCurrentProcessId()) + "-" + tag + ".dll"),
+        path_(folder + (folder.back() == '\\' ? "" : "\\") + name_) {
+    copied_ = CopyFileA((ProgramFolder() + "TrellumTestDriver.dll").c_str(), path_.c_str(), FALSE) != FALSE;
+  }
+  ~DriverCopy() { DeleteFileA(path_.c_str()); }
+  DriverCopy(const DriverCopy&) = delete;
+  DriverCopy& operator=(const DriverCopy&) = delete;
+
+  bool copied() const { return copied_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::string path_;
+  bool copied_ = false;
+};
+
+std::string SystemFolder() {
+  char path[MAX_PATH] = "";
+  GetSystemDirectoryA(path, MAX_PATH);
+  return path;
+}
+
+// A bare name is found beside the profile file (the test models' files lie in the temporary
+// folder) and in the system folder.
+TEST(DllRes, BareLibraryNameIsFoundBesideTheProfileAndInTheSystemFolder) {
+  for (const std::string& folder : {TempFolder(), SystemFolder()}) {
+    SCOPED_TRACE(folder);
+    DriverCopy driver(folder, "found");
+    ASSERT_TRUE(driver.copied());
+    TestModel model("trusted", DriverEntry(driver.name()) + kPaperPaths);
+    EXPECT_EQ("前トラクタ", DllRes(model.name()).GetPaperPathName(0xAB));
+  }
+}
+
+// Where anybody may put a library, a bare name is never looked for: the current folder and the
+// folders of PATH.
+TEST(DllRes, BareLibraryNameIsNeverTakenFromTheCurrentFolderOrPath) {
+  const std::string folder = TempFolder() + "TrellumDllResCwd-" + std::to_string(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  {
+    DriverCopy driver(folder, "untrusted");
+    ASSERT_TRUE(driver.copied());
+    TestModel model("untrusted", DriverEntry(driver.name()) + kPaperPaths);
+
+    char oldFolder[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, oldFolder);
+    ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
+    EXPECT_EQ("", DllRes(model.name()).GetPaperPathName(0xAB)) << "found in the current folder";
+    SetCurrentDirectoryA(oldFolder);
+
+    std::vector<char> oldPath(32768);
+    DWORD length = GetEnvironmentVariableA("PATH", oldPath.data(), static_cast<DWORD>(oldPath.size()));
+    ASSERT_TRUE(SetEnvironmentVariableA("PATH", (folder + ";" + std::string(oldPath.data(), length)).c_str()));
+    EXPECT_EQ("", DllRes(model.name()).GetPaperPathName(0xAB)) << "found along PATH";
+    SetEnvironmentVariableA("PATH", std::string(oldPath.data(), length).c_str());
+  }
+  RemoveDirectoryA(folder.c_str());
 }
 
 TEST(DllRes, WithoutALibraryEveryNameIsEmpty) {

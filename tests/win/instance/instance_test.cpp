@@ -226,6 +226,24 @@ TEST(InstanceTable, CopiesTakeTheFirstFreeSlotAndOnlyOneServesAPrinter) {
   EXPECT_EQ(third.ProcessId(), WindowProcess(table.Window(0)));
 }
 
+// The table keeps window handles as 32 bits; a 64-bit copy widens them with their sign, as the
+// system does with handles it shares with 32-bit processes.
+TEST(InstanceTable, WindowHandlesFromTheTableAreSignExtended) {
+  struct Case {
+    DWORD stored;
+    INT_PTR window;
+  } cases[] = {
+      {0x00000000u, 0},
+      {0x0001002Au, 0x0001002A},
+      {0x7FFFFFFFu, 0x7FFFFFFF},
+      {0x80001234u, static_cast<INT_PTR>(static_cast<LONG>(0x80001234u))},
+      {0xFFFFFFFFu, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(reinterpret_cast<HWND>(c.window), InstList::WindowFromSlotValue(c.stored)) << std::hex << c.stored;
+  }
+}
+
 TEST(InstanceTable, AFullTableRefusesTheNextCopy) {
   const std::string base = UniqueName("full");
   std::vector<std::unique_ptr<InstList>> fillers;

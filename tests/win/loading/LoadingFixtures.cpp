@@ -66,7 +66,7 @@ std::vector<int> ReportLog::MarksOf(WPARAM code) const {
 }
 
 void ReportLog::Add(HWND dialog, WPARAM code, LPARAM value, bool sent) {
-  // WM_USER + 1 is also the bar's own PBM_SETRANGE: only the dialog's reports count.
+  // Only the progress dialog's reports count, not another window's message of that number.
   if (!::GetDlgItem(dialog, IDC_PROGRESS)) return;
   Report report{code, value, sent, mark ? mark() : 0};
   reports_.push_back(report);

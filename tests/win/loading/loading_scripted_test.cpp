@@ -173,6 +173,25 @@ TEST_F(ScriptedLoad, NoPresetsMeansNoRequestAndSuccessAtOnce) {
   EXPECT_EQ(0, log.reports().front().value);  // range 0
 }
 
+// Preset numbers are one byte: a larger SlipMax reads presets 1 to 255 and never wraps to 0.
+TEST_F(ScriptedLoad, SlipMaxAbove255ReadsPresetsOneTo255) {
+  for (int slipMax : {256, 1000}) {
+    SCOPED_TRACE(slipMax);
+    ScriptedReset();
+    ScriptedSetWaitLimit(0);
+    UseChannels(true);
+    for (int i = 1; i <= 255; ++i) QueueRecord(ChannelCommandRaw, i);
+    LoadRun run = Load(slipMax);
+    ASSERT_TRUE(run.ok);
+    ASSERT_EQ(255u, run.list.size());
+    EXPECT_EQ(255, run.list.back()->GetByte(0));
+    std::vector<std::string> sent = scripted::SentData();
+    ASSERT_EQ(255u, sent.size());
+    EXPECT_EQ(RequestOn(ChannelCommandRaw, 1), sent.front());
+    EXPECT_EQ(RequestOn(ChannelCommandRaw, 255), sent.back());
+  }
+}
+
 TEST_F(ScriptedLoad, AModelWithoutAProfileLoadsNothing) {
   LoadRun run = RunLoad(kPrinter, UniqueName("NoSuchModel"));
   EXPECT_TRUE(run.ok);

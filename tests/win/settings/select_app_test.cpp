@@ -2,8 +2,11 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "SettingsFixtures.h"
 #include "app/CommandLine.h"
+#include "app/DiskResponseFile.h"
 #include "app/SelectApp.h"
 #include "platform/Handle.h"
 
@@ -132,6 +135,47 @@ TEST_F(ResponseFileTest, FileNamingItselfFailsAndIsDeleted) {
   Write("self.txt", "/F " + file + "\r\n");
   EXPECT_FALSE(Parse("/F " + file));
   EXPECT_FALSE(FileExists(file));
+}
+
+// A pipe whose server never writes, or a device, is no response file: the parse fails at once,
+// without reading, instead of waiting for a line that never comes.
+TEST_F(ResponseFileTest, PipesAndDevicesAreRefusedWithoutWaiting) {
+  const std::string pipeName = "\\\\.\\pipe\\" + UniqueName("TrellumResponse");
+  platform::Handle server(::CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                             PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr));
+  ASSERT_TRUE(server);
+  for (const std::string& name : {pipeName, std::string("NUL"), std::string("CONIN$")}) {
+    SCOPED_TRACE(name);
+    platform::Handle done(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    bool parsed = true;
+    std::thread parse([&] {
+      SelectApp own;
+      parsed = own.ParseArguments("/F \"" + name + "\"");
+      ::SetEvent(done.get());
+    });
+    const bool ended = ::WaitForSingleObject(done.get(), 10000) == WAIT_OBJECT_0;
+    // A reader stuck on the pipe gets an error once the server's end is gone.
+    if (!ended) server.reset();
+    parse.join();
+    EXPECT_TRUE(ended) << "the parse waited for the response file";
+    EXPECT_FALSE(parsed);
+  }
+}
+
+// The file read is the file deleted: while it is open, no other file can take its name, and
+// its deletion goes through the handle it was read with.
+TEST_F(ResponseFileTest, TheFileReadIsTheFileDeleted) {
+  std::string file = Write("r.txt", "/P x\r\n");
+  std::string other = Write("other.txt", "/P other\r\n");
+  std::unique_ptr<ResponseFile> opened = DiskResponseFile::Open(file);
+  ASSERT_TRUE(opened);
+  std::string line;
+  ASSERT_EQ(ResponseFile::Read::Line, opened->FirstLine(line));
+  EXPECT_FALSE(::MoveFileExA(other.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(::DeleteFileA(file.c_str()));
+  EXPECT_TRUE(opened->CloseAndDelete());
+  EXPECT_FALSE(FileExists(file));
+  EXPECT_TRUE(FileExists(other));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "SettingsFixtures.h"
 #include "PrinterListener.h"
 #include "WindowWatch.h"
+#include "platform/Handle.h"
 
 namespace {
 
@@ -109,6 +110,17 @@ TEST(StartUp, AcceptedCommandLineReachesTheChannelCheckAndEndsSilently) {
   ExpectSilentEnd(viaFile.run, "response file");
   EXPECT_GE(viaFile.printerConnections, 1);
   EXPECT_FALSE(FileExists(response));
+}
+
+TEST(StartUp, AResponseFileThatIsAPipeEndsStartUpSilentlyWithinTheBound) {
+  // The pipe's server never writes: reading it would wait for ever.
+  const std::string pipe = "\\\\.\\pipe\\" + UniqueName("TrellumStartUp");
+  platform::Handle server(::CreateNamedPipeA(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                             PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr));
+  ASSERT_TRUE(server);
+  StartUpResult result = RunProgram("/F " + Quoted(pipe));
+  ExpectSilentEnd(result.run, "pipe");
+  EXPECT_EQ(0, result.printerConnections);
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+// F5 in the paper selection dialog of the real program: the presets are read again while the
+// dialog stays, after another user or the printer's panel has changed them.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EndToEnd.h"
+#include "RemoteListView.h"
+#include "UiDriver.h"
+
+namespace {
+
+constexpr const char* kBefore =
+    "channel 0x10010003 1\n"
+    "channel 1 1\n"
+    "preset 1 name=\"納品書\" path=1 state=1\n"
+    "preset 2 name=\"請求書\" path=3 state=2\n"
+    "preset 3 name=\"見積書\" path=2 state=2\n";
+
+constexpr const char* kProfile =
+    "SlipMax=4\r\n"
+    "PrnDll=\"TrellumDemoDriver.dll\"\r\n"
+    "PaperPath0001=101\r\n"
+    "PaperPath0002=102\r\n"
+    "PaperPath0003=103\r\n"
+    "PaperPath0004=104\r\n";
+
+struct Row {
+  std::string text;
+  std::string paperPath;
+  UINT state;
+};
+
+class RefreshTest : public EndToEndTest {
+ protected:
+  void Open() {
+    ServePrinter(kBefore, kProfile);
+    ASSERT_TRUE(StartProgram());
+    dialog_ = WaitForDialog();
+    ASSERT_NE(nullptr, dialog_);
+    list_ = std::make_unique<RemoteListView>(::GetDlgItem(dialog_, kListId));
+    ASSERT_TRUE(list_->IsUsable());
+  }
+
+  // The printer as another user has left it; the emulator serves the same printer again.
+  void ChangePrinter(const std::string& presetLines) {
+    ASSERT_NE(0, emulator_.start("printer \"" + printer_ + "\"\nchannel 0x10010003 1\nchannel 1 1\n" + presetLines))
+        << emulator_.lastError();
+  }
+
+  std::vector<Row> Rows() const {
+    std::vector<Row> rows;
+    for (int row = 0; row < list_->Count(); ++row) {
+      rows.push_back({list_->Text(row, 0), list_->Text(row, 1), list_->StateImage(row)});
+    }
+    return rows;
+  }
+
+  // F5 with the focus where it is; true once the list shows `firstText` in row 1.
+  bool Refresh(const std::string& firstText) {
+    PostKey(FocusOf(program_.ThreadId()), VK_F5);
+    return WaitUntil([&] { return list_->Count() > 1 && list_->Text(1, 0) == firstText; }, kWindowTimeoutMs) &&
+           WaitUntilHandled(dialog_, kHandledTimeoutMs);
+  }
+
+  void ExpectRows(const std::vector<Row>& expected) const {
+    std::vector<Row> rows = Rows();
+    ASSERT_EQ(expected.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(expected[i].text, rows[i].text);
+      EXPECT_EQ(expected[i].paperPath, rows[i].paperPath);
+      EXPECT_EQ(expected[i].state, rows[i].state);
+    }
+  }
+
+  HWND dialog_ = nullptr;
+  std::unique_ptr<RemoteListView> list_;
+};
+
+TEST_F(RefreshTest, F5ShowsTheNewPresetsKeepsTheUsersChoiceAndTheColumnWidths) {
+  Open();
+  list_->Click(3);
+  ASSERT_TRUE(WaitUntilHandled(dialog_, kHandledTimeoutMs));
+  ASSERT_EQ(kChosen, list_->StateImage(3));
+  list_->SetColumnWidth(0, 131);
+  list_->SetColumnWidth(1, 97);
+
+  // Preset 1 renamed, preset 2 made current on the panel, preset 4 defined.
+  ChangePrinter(
+      "preset 1 name=\"納品書B\" path=1 state=2\n"
+      "preset 2 name=\"請求書\" path=3 state=1\n"
+      "preset 3 name=\"見積書\" path=2 state=2\n"
+      "preset 4 name=\"宛名ラベル\" path=4 state=2\n");
+  ASSERT_TRUE(Refresh("1 納品書B"));
+  // The user's preset 3 is still the chosen row; the printer's current one is available.
+  ExpectRows({{"0 [通常]", "", kAvailable},
+              {"1 納品書B", "前トラクタ", kAvailable},
+              {"2 請求書", "カット紙", kAvailable},
+              {"3 見積書", "後トラクタ", kChosen},
+              {"4 宛名ラベル", "ロール紙", kAvailable}});
+  EXPECT_EQ(3, list_->SelectedRow());
+  EXPECT_EQ(131, list_->ColumnWidth(0));
+  EXPECT_EQ(97, list_->ColumnWidth(1));
+  HWND save = ::GetDlgItem(dialog_, kSaveId);
+  EXPECT_TRUE(::IsWindowEnabled(save));
+  EXPECT_EQ(MAKELONG(kSaveId, DC_HASDEFID), static_cast<DWORD>(Ask(dialog_, DM_GETDEFID)));
+
+  // Preset 3 can no longer be chosen: the printer's current preset is the chosen row again.
+  ChangePrinter(
+      "preset 1 name=\"納品書C\" path=1 state=2\n"
+      "preset 2 name=\"請求書\" path=3 state=1\n"
+      "preset 3 name=\"見積書\" path=2 state=3\n");
+  ASSERT_TRUE(Refresh("1 納品書C"));
+  ExpectRows({{"0 [通常]", "", kAvailable},
+              {"1 納品書C", "前トラクタ", kAvailable},
+              {"2 請求書", "カット紙", kChosen},
+              {"3 見積書", "後トラクタ", kUnavailable},
+              {"4 [未定義]", "", kUnavailable}});
+  EXPECT_EQ(2, list_->SelectedRow());
+
+  // Save selects the chosen preset as before.
+  PostClick(save);
+  HWND box = program_.WaitForWindow(shown::kConfirmCaption, kWindowTimeoutMs);
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(shown::Confirmation("2 請求書"), MessageBoxText(box));
+  PostClick(::GetDlgItem(box, IDOK));
+  ASSERT_TRUE(program_.WaitForExit(kWindowTimeoutMs));
+  EXPECT_EQ(SelectFrame(2), SelectChannelLog());
+  EXPECT_EQ((StoredWidths{131, 97}), ReadStoredWidths());
+}
+
+TEST_F(RefreshTest, AFailedRefreshIsReportedAndTheListStaysAsItWas) {
+  Open();
+  const std::vector<Row> before = Rows();
+  emulator_.stop();
+  PostKey(list_->hwnd(), VK_F5);
+  HWND failure = program_.WaitForWindow(shown::kProgramTitle, kWindowTimeoutMs);
+  ASSERT_NE(nullptr, failure);
+  EXPECT_EQ(shown::kLoadFailed, MessageBoxText(failure));
+  PostClick(::GetDlgItem(failure, IDOK));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(failure); }, kWindowTimeoutMs));
+  ASSERT_TRUE(WaitUntilHandled(dialog_, kHandledTimeoutMs));
+  EXPECT_TRUE(::IsWindowVisible(dialog_));
+  ExpectRows(before);
+
+  PostKey(list_->hwnd(), VK_ESCAPE);
+  EXPECT_TRUE(program_.WaitForExit(kWindowTimeoutMs));
+}
+
+}  // namespace
