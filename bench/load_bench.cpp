@@ -282,8 +282,7 @@ double StartToFilledDialogMs(const std::string& commandLine) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
   double start = NowMs();
-  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-    return -1;
+  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return -1;
   double elapsed = -1;
   while (NowMs() - start < kStartTimeoutMs) {
     WindowSearch search{info.dwProcessId, nullptr};
@@ -382,8 +381,9 @@ int main(int argc, char** argv) {
     run.startMs = StartToFilledDialogMs(startTrellum);
     run.bareStartMs = StartToFilledDialogMs(startBare);
     if (run.roundTripMs < 0 || run.channelMs < 0 || run.messageMs < 0 || run.startMs < 0 || run.bareStartMs < 0) {
-      std::printf("run %d: a measurement failed (round trip %.2f, channel %.3f, messages %.3f, start %.1f, bare %.1f)\n",
-                  r + 1, run.roundTripMs, run.channelMs, run.messageMs, run.startMs, run.bareStartMs);
+      std::printf(
+          "run %d: a measurement failed (round trip %.2f, channel %.3f, messages %.3f, start %.1f, bare %.1f)\n", r + 1,
+          run.roundTripMs, run.channelMs, run.messageMs, run.startMs, run.bareStartMs);
       return 1;
     }
     results.push_back(run);
@@ -404,7 +404,9 @@ int main(int argc, char** argv) {
     });
   };
   auto perPreset = [&](const Run& run) { return (run.loadMs[all][0] - run.loadMs[one][0]) / (kPresets - 1); };
-  auto uiShare = [&](int d) { return across([&](const Run& run) { return 100 * run.uiCpuMs[all][d] / run.loadMs[all][d]; }); };
+  auto uiShare = [&](int d) {
+    return across([&](const Run& run) { return 100 * run.uiCpuMs[all][d] / run.loadMs[all][d]; });
+  };
 
   std::printf("Preset loading: LoadThread behind ProgressDlg, our ZQAPI.dll, the emulator; %d runs.\n", runs);
   std::printf("Each figure: median  [smallest .. largest] over the runs; ratios are taken within each run.\n\n");
@@ -412,8 +414,9 @@ int main(int argc, char** argv) {
   std::printf("     D = 2 ms    %s\n", Figure(overlap(1), "%.3f").c_str());
   std::printf("     D = 10 ms   %s\n", Figure(overlap(2), "%.3f").c_str());
   std::printf("2. program cost per preset / bare primitives                     goal <= 1.3\n");
-  std::printf("     ratio       %s\n",
-              Figure(across([&](const Run& run) { return perPreset(run) / (run.channelMs + run.messageMs); }), "%.2f").c_str());
+  std::printf(
+      "     ratio       %s\n",
+      Figure(across([&](const Run& run) { return perPreset(run) / (run.channelMs + run.messageMs); }), "%.2f").c_str());
   std::printf("     per preset  %s ms  (T(255,0) - T(1,0)) / 254\n", Figure(across(perPreset), "%.3f").c_str());
   std::printf("     primitives  %s ms  one ZQSend + one ZQReceive\n",
               Figure(across([](const Run& run) { return run.channelMs; }), "%.3f").c_str());
@@ -430,7 +433,8 @@ int main(int argc, char** argv) {
   std::printf("     ratio       %s\n",
               Figure(across([](const Run& run) { return run.startMs / run.bareStartMs; }), "%.2f").c_str());
   std::printf("     Trellum     %s ms\n", Figure(across([](const Run& run) { return run.startMs; }), "%.1f").c_str());
-  std::printf("     bare dialog %s ms\n", Figure(across([](const Run& run) { return run.bareStartMs; }), "%.1f").c_str());
+  std::printf("     bare dialog %s ms\n",
+              Figure(across([](const Run& run) { return run.bareStartMs; }), "%.1f").c_str());
   std::printf("\nLoad times T(n, D) in ms (medians; limit = round trip + n x D):\n");
   std::printf("  %5s %10s %10s %10s %10s %10s\n", "n", "D=0", "D=2", "D=10", "limit 2", "limit 10");
   FILE* chart = std::fopen(chartFile.c_str(), "w");
