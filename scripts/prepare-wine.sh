@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Creates the project's Wine prefix once (Japanese font, Wine's own fonts, font substitute)
-# and the host locale Wine needs; quick when all is there.
+# and the host locale Wine needs; quick when all is there. --locale-only: just the locale.
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 
@@ -8,6 +8,7 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
   $SUDO localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
+[ "${1:-}" = --locale-only ] && exit 0
 
 marker=$WINEPREFIX/.trellum-ready
 [ -f "$marker" ] && exit 0
@@ -23,9 +24,10 @@ mkdir -p "$fonts"
 cp /usr/share/wine/fonts/* "$fonts/" 2>/dev/null || true
 cp /usr/share/fonts/opentype/ipafont-gothic/*.ttf "$fonts/" 2>/dev/null || true
 
+# A crashing test program must end, not wait in a crash dialog until the run's time-out.
 # The dialogs ask for "ＭＳ Ｐゴシック"; IPAPGothic draws it. regedit takes the file in Shift-JIS.
 reg=$(mktemp --suffix=.reg)
-printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"ＭＳ Ｐゴシック"="IPAPGothic"\r\n"ＭＳ ゴシック"="IPAGothic"\r\n"MS UI Gothic"="IPAPGothic"\r\n\r\n' \
+printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"ＭＳ Ｐゴシック"="IPAPGothic"\r\n"ＭＳ ゴシック"="IPAGothic"\r\n"MS UI Gothic"="IPAPGothic"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\r\n"ShowCrashDialog"=dword:00000000\r\n\r\n' \
   | iconv -f UTF-8 -t CP932 > "$reg"
 wine regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1 </dev/null
 rm -f "$reg"
