@@ -16,8 +16,13 @@ marker=$WINEPREFIX/.trellum-ready
 echo "creating the Wine prefix in $WINEPREFIX (once)" >&2
 rm -rf "$WINEPREFIX"
 mkdir -p "$(dirname "$WINEPREFIX")"
-wine wineboot -i >/dev/null 2>&1 </dev/null
+# Under CPU emulation the first process may stop waiting for the prefix's set-up (and fail)
+# while wineboot goes on: wait for all of Wine to finish, then judge the prefix by what it holds.
+wine wineboot -i >/dev/null 2>&1 </dev/null || true
 wineserver -w
+for f in kernel32.dll user32.dll wineboot.exe cmd.exe; do
+  [ -f "$WINEPREFIX/drive_c/windows/system32/$f" ] || { echo "the new Wine prefix lacks $f" >&2; exit 1; }
+done
 
 fonts=$WINEPREFIX/drive_c/windows/Fonts
 mkdir -p "$fonts"

@@ -24,10 +24,14 @@ trellum_wine_session_start() {
   wineserver -p >/dev/null 2>&1 </dev/null || true   # already running is fine
   # Start Wine's services now, outside ctest, so that none inherits ctest's pipes. A cold
   # wineserver takes up to a minute under CPU emulation; a hung one must not hang the run.
-  timeout "${TRELLUM_WINE_WARMUP_TIMEOUT:-300}" "$WINELOADER" cmd /c exit >/dev/null 2>&1 </dev/null || {
-    echo "Wine did not start within ${TRELLUM_WINE_WARMUP_TIMEOUT:-300} s" >&2
+  local limit=${TRELLUM_WINE_WARMUP_TIMEOUT:-300} status=0
+  timeout "$limit" "$WINELOADER" cmd /c exit >/dev/null 2>&1 </dev/null || status=$?
+  if [ "$status" -eq 124 ]; then
+    echo "Wine did not start within $limit s" >&2
     return 1
-  }
+  fi
+  # A first process that gave up waiting for Wine's start-up fails, yet the start-up goes on.
+  [ "$status" -eq 0 ] || echo "note: Wine's warm-up command ended with $status" >&2
 }
 
 trellum_wine_session_stop() {
