@@ -3,17 +3,18 @@
 #include <windows.h>
 #include <string>
 #include "app/ShareMem.h"
+#include "ui/InstanceRegistration.h"
 
 // 256 slots of 268 bytes: the printer's name (NUL-terminated, at most 263 bytes; a first byte of
 // 0 marks a free slot) and, at offset 264, the serving copy's main window as a 32-bit value.
 // A copy registers in the first free slot unless another copy already serves the printer; that
 // copy's window is then brought to the front instead. The destructor frees the slot again.
-class InstList : public ShareMem {
+class InstList : public ShareMem, public InstanceRegistration {
  public:
   static constexpr const char* kBaseName = "MORAV_Trellum";
   static constexpr DWORD kSlotSize = 268;
   static constexpr DWORD kSlotCount = 256;
-  static constexpr DWORD kNameField = 264;   // bytes of the name field, its NUL included
+  static constexpr DWORD kNameField = 264;  // bytes of the name field, its NUL included
   static constexpr DWORD kWindowOffset = 264;
 
   // baseName names the shared objects; only tests that need a table of their own pass another.
@@ -21,7 +22,7 @@ class InstList : public ShareMem {
   ~InstList() override;
 
   // True when this copy holds a slot of its own: no other copy serves the printer.
-  bool IsRegistered() const { return m_pSlot != nullptr && !m_bOtherRunning; }
+  bool IsRegistered() const override { return m_pSlot != nullptr && !m_bOtherRunning; }
 
  private:
   // The name as the table holds it: cut to the field without splitting a double-byte character.
@@ -30,6 +31,6 @@ class InstList : public ShareMem {
 
   void Register(const std::string& name, HWND mainWindow);
 
-  BYTE* m_pSlot = nullptr;        // our slot, or the slot of the copy that serves the printer
-  bool m_bOtherRunning = false;   // another copy already serves the printer
+  BYTE* m_pSlot = nullptr;       // our slot, or the slot of the copy that serves the printer
+  bool m_bOtherRunning = false;  // another copy already serves the printer
 };

@@ -1,21 +1,29 @@
-// Preset loading benchmark: 255 presets read by LoadThread behind its progress dialog, through
-// our ZQAPI.dll from the printer emulator; prints the figures, asserts nothing.
+// Preset loading benchmark: LoadThread behind its progress dialog, through our ZQAPI.dll, against
+// the printer emulator; prints figures as ratios measured side by side in each run, asserts
+// nothing.
 //
-// usage: trellum_bench FAST-PRINTER SLOW-PRINTER DELAY-MS [RUNS]
-// The two printers hold the same 255 presets; the slow one answers each reply DELAY-MS after
-// the previous one. ZQAPI_INI must lead our ZQAPI.dll to the emulator that serves them.
+// usage: trellum_bench RUNS CHART-DATA-FILE
+// ZQAPI_INI must lead our ZQAPI.dll to an emulator that serves the printers "Bench0", "Bench2"
+// and "Bench10" (255 presets each, answering each request 0, 2 and 10 ms after it starts on it)
+// and "BenchOne" (one preset). Each run measures every figure once, one after the other, so that
+// the machine's load of the moment weighs on both sides of a ratio alike.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LoadingFixtures.h"
 #include "SettingsFixtures.h"
 #include "platform/Thread.h"
+#include "printer/ChannelLibrary.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
 #include "printer/ZQPrinter.h"
@@ -25,6 +33,11 @@
 namespace {
 
 constexpr int kPresets = 255;
+const int kCounts[] = {1, 16, 64, 128, 255};
+const int kDelays[] = {0, 2, 10};
+constexpr int kCountKinds = sizeof kCounts / sizeof kCounts[0];
+constexpr int kDelayKinds = sizeof kDelays / sizeof kDelays[0];
+constexpr DWORD kStartTimeoutMs = 30000;
 
 double NowMs() {
   static LARGE_INTEGER frequency = [] {
@@ -47,10 +60,20 @@ double ThreadCpuMs() {
   return ms(kernel) + ms(user);
 }
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
+// The median of a sample with its spread (smallest and largest value).
+struct Spread {
+  double median = 0, low = 0, high = 0;
+};
+
+Spread SpreadOf(std::vector<double> values) {
+  Spread s;
+  if (values.empty()) return s;
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  std::size_t n = values.size();
+  s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  s.low = values.front();
+  s.high = values.back();
+  return s;
 }
 
 // Notes, on the UI thread, when the progress dialog takes the job's closing code and how much
@@ -65,6 +88,8 @@ class CloseWatch {
     ::UnhookWindowsHookEx(hook_);
     active_ = nullptr;
   }
+  CloseWatch(const CloseWatch&) = delete;
+  CloseWatch& operator=(const CloseWatch&) = delete;
   double closedAtMs = 0;
   double cpuAtCloseMs = 0;
 
@@ -72,7 +97,8 @@ class CloseWatch {
   static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lParam);
     if (code == HC_ACTION && wParam == PM_REMOVE && active_ && msg->message == WM_PROGRESS_REPORT &&
-        (msg->wParam == PROGRESS_END_OK || msg->wParam == PROGRESS_END_CANCEL) && ::GetDlgItem(msg->hwnd, IDC_PROGRESS)) {
+        (msg->wParam == PROGRESS_END_OK || msg->wParam == PROGRESS_END_CANCEL) &&
+        ::GetDlgItem(msg->hwnd, IDC_PROGRESS)) {
       active_->closedAtMs = NowMs();
       active_->cpuAtCloseMs = ThreadCpuMs();
     }
@@ -131,7 +157,8 @@ LoadFigures LoadOnce(const std::string& printer, const std::string& model) {
   CloseWatch watch;
   double cpuStart = ThreadCpuMs();
   double start = NowMs();
-  figures.ok = job.RunWithProgress(IDS_LOADING, nullptr);
+  ProgressDlg progress(IDS_LOADING, nullptr);
+  figures.ok = job.RunWithProgress(progress);
   figures.returnedMs = NowMs() - start;
   figures.loadMs = watch.closedAtMs - start;
   figures.uiCpuMs = watch.cpuAtCloseMs - cpuStart;
@@ -149,8 +176,8 @@ double RoundTripMs(ZQPrinter& printer) {
   return NowMs() - start;
 }
 
-double MedianRoundTripMs(const std::string& printerName) {
-  ZQPrinter printer(printerName.c_str(), 1);
+double MedianRoundTripMs(const char* printerName) {
+  ZQPrinter printer(printerName, 1);
   if (!(printer.QueryChannel(ChannelCommandRaw) & 1)) return -1;
   std::vector<double> trips;
   RoundTripMs(printer);  // opens the channel
@@ -159,68 +186,266 @@ double MedianRoundTripMs(const std::string& printerName) {
     if (trip < 0) return -1;
     trips.push_back(trip);
   }
-  return Median(trips);
+  return SpreadOf(trips).median;
 }
 
-struct Series {
-  double loadMs, returnedMs, uiCpuMs;
+// The channel library's share of one preset, bare: count sends of the request, then count
+// receives of the replies, on one channel, straight through ZQAPI.dll. Per preset, or -1.
+double ChannelPrimitivesMs(const char* printerName, int count) {
+  ChannelLibraryScope::InitializeForThisThread();
+  const ChannelLibrary& library = ChannelLibrary::Get();
+  int handle = library.OpenChannel(1, printerName, ChannelCommandRaw);
+  if (handle < 0) return -1;
+  BinaryData request = SlipMemory(1).RequestCommand();
+  char reply[1024];
+  bool ok = true;
+  double start = NowMs();
+  for (int i = 0; i < count && ok; ++i) ok = library.Send(handle, request.GetData(), request.GetLength()) >= 0;
+  for (int i = 0; i < count && ok; ++i) {
+    int size = sizeof reply;
+    ok = library.Receive(handle, reply, &size, 5000) > 0;
+  }
+  double elapsed = NowMs() - start;
+  library.CloseChannel(handle);
+  return ok ? elapsed / count : -1;
+}
+
+// The messages' share of one preset, bare: two messages sent from a worker thread to a dialog
+// on this thread, which answers them at once. Per preset. (Not the progress dialog's template,
+// so that the loop probe leaves this dialog alone.)
+constexpr UINT WM_BENCH_ASK = WM_APP + 40;
+constexpr UINT WM_BENCH_DONE = WM_APP + 41;
+
+struct MessageRun {
+  int count = 0;
+  double elapsedMs = 0;
+  std::thread worker;
 };
 
-// Loads `runs` times; the medians, or false after printing what went wrong.
-bool Measure(const std::string& printer, const std::string& model, int runs, Series& series) {
-  std::vector<double> load, returned, cpu;
-  for (int i = 0; i < runs; ++i) {
-    LoadFigures f = LoadOnce(printer, model);
-    if (!f.ok || f.records != kPresets) {
-      std::printf("load from %s failed: %s, %u records\n", printer.c_str(), f.ok ? "ok" : "FALSE",
-                  static_cast<unsigned>(f.records));
-      return false;
+INT_PTR CALLBACK AnsweringDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* run = reinterpret_cast<MessageRun*>(lParam);
+      run->worker = std::thread([dialog, run] {
+        double start = NowMs();
+        for (int i = 0; i < 2 * run->count; ++i) ::SendMessageA(dialog, WM_BENCH_ASK, 0, 0);
+        run->elapsedMs = NowMs() - start;
+        ::PostMessageA(dialog, WM_BENCH_DONE, 0, 0);
+      });
+      return TRUE;
     }
-    load.push_back(f.loadMs);
-    returned.push_back(f.returnedMs);
-    cpu.push_back(f.uiCpuMs);
+    case WM_BENCH_ASK:
+      ::SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
+      return TRUE;
+    case WM_BENCH_DONE:
+      ::EndDialog(dialog, IDOK);
+      return TRUE;
+    default:
+      return FALSE;
   }
-  series = {Median(load), Median(returned), Median(cpu)};
-  return true;
 }
+
+double MessagePrimitivesMs(int count) {
+  MessageRun run;
+  run.count = count;
+  INT_PTR result = ::DialogBoxParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SELECT_DIALOG), nullptr,
+                                     &AnsweringDialogProc, reinterpret_cast<LPARAM>(&run));
+  if (run.worker.joinable()) run.worker.join();
+  return result == IDOK ? run.elapsedMs / count : -1;
+}
+
+// From CreateProcess to the program's visible dialog whose list (control 1000) holds a row; the
+// program is then ended. -1 when it did not get there.
+struct WindowSearch {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK TakeFilledDialog(HWND hwnd, LPARAM lParam) {
+  auto* search = reinterpret_cast<WindowSearch*>(lParam);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(hwnd, &owner);
+  if (owner != search->processId || !::IsWindowVisible(hwnd)) return TRUE;
+  HWND list = ::GetDlgItem(hwnd, IDC_LIST_PRESETS);
+  DWORD_PTR rows = 0;
+  if (list && ::SendMessageTimeoutA(list, LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 1000, &rows) && rows > 0) {
+    search->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+double StartToFilledDialogMs(const std::string& commandLine) {
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  double start = NowMs();
+  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return -1;
+  double elapsed = -1;
+  while (NowMs() - start < kStartTimeoutMs) {
+    WindowSearch search{info.dwProcessId, nullptr};
+    ::EnumWindows(&TakeFilledDialog, reinterpret_cast<LPARAM>(&search));
+    if (search.found) {
+      elapsed = NowMs() - start;
+      break;
+    }
+    if (::WaitForSingleObject(info.hProcess, 1) == WAIT_OBJECT_0) break;  // ended early
+  }
+  ::TerminateProcess(info.hProcess, 1);
+  ::WaitForSingleObject(info.hProcess, 5000);
+  ::CloseHandle(info.hThread);
+  ::CloseHandle(info.hProcess);
+  return elapsed;
+}
+
+// A path of the build as this process can start it (drive Z: is the host's root).
+std::string WindowsPath(std::string path) {
+  if (!path.empty() && path.front() == '/') {
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    path = "Z:" + path;
+  }
+  return path;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Figure(const Spread& s, const char* format) {
+  char text[160];
+  std::string f = std::string(format) + "  [" + format + " .. " + format + "]";
+  std::snprintf(text, sizeof text, f.c_str(), s.median, s.low, s.high);
+  return text;
+}
+
+// Every measurement of one run.
+struct Run {
+  double roundTripMs = 0;
+  double channelMs = 0;  // per preset
+  double messageMs = 0;  // per preset
+  double loadMs[kCountKinds][kDelayKinds] = {};
+  double uiCpuMs[kCountKinds][kDelayKinds] = {};
+  double returnedMs = 0;  // the 255-preset load without delay, until RunWithProgress returned
+  double startMs = 0;
+  double bareStartMs = 0;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: trellum_bench FAST-PRINTER SLOW-PRINTER DELAY-MS [RUNS]\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: trellum_bench RUNS CHART-DATA-FILE\n");
     return 2;
   }
-  const std::string fast = argv[1], slow = argv[2];
-  const int delayMs = std::atoi(argv[3]);
-  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
-  ProfileFixture profile("[{model}]\nSlipMax=" + std::to_string(kPresets) + "\n");
+  const int runs = std::max(1, std::atoi(argv[1]));
+  const std::string chartFile = argv[2];
+  // This thread's own probes use the channel library until the end of main.
+  ChannelLibraryScope channelLibrary;
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_PROGRESS_CLASS | ICC_LISTVIEW_CLASSES};
+  ::InitCommonControlsEx(&controls);
 
-  double roundTrip = MedianRoundTripMs(fast);
-  if (roundTrip < 0) {
-    std::printf("no round trip with %s: is the emulator running and ZQAPI_INI set?\n", fast.c_str());
+  // One model per preset count; the printers hold 255 presets, "SlipMax" says how many are read.
+  std::vector<std::unique_ptr<ProfileFixture>> models;
+  for (int count : kCounts) {
+    models.push_back(std::make_unique<ProfileFixture>("[{model}]\r\nSlipMax=" + std::to_string(count) + "\r\n"));
+  }
+  const std::string trellum = WindowsPath(TRELLUM_EXE), bare = WindowsPath(BARE_DIALOG_EXE);
+  const std::string startTrellum = Quoted(trellum) + " /P \"BenchOne\" /O \"LPT1:\" /M " + Quoted(models[0]->model());
+  const std::string startBare = Quoted(bare);
+
+  if (MedianRoundTripMs("Bench0") < 0) {
+    std::printf("no round trip with Bench0: is the emulator running and ZQAPI_INI set?\n");
     return 1;
   }
+  std::vector<Run> results;
   LoopProbe probe(::GetCurrentThreadId());
-  Series plain{}, delayed{};
-  bool ok = Measure(fast, profile.model(), runs, plain) && Measure(slow, profile.model(), runs, delayed);
+  for (int r = 0; r < runs; ++r) {
+    Run run;
+    run.roundTripMs = MedianRoundTripMs("Bench0");
+    run.channelMs = ChannelPrimitivesMs("Bench0", kPresets);
+    run.messageMs = MessagePrimitivesMs(kPresets);
+    for (int c = 0; c < kCountKinds; ++c) {
+      for (int d = 0; d < kDelayKinds; ++d) {
+        std::string printer = "Bench" + std::to_string(kDelays[d]);
+        LoadFigures f = LoadOnce(printer, models[c]->model());
+        if (!f.ok || f.records != static_cast<size_t>(kCounts[c])) {
+          std::printf("load of %d presets from %s failed: %s, %u records\n", kCounts[c], printer.c_str(),
+                      f.ok ? "ok" : "FALSE", static_cast<unsigned>(f.records));
+          return 1;
+        }
+        run.loadMs[c][d] = f.loadMs;
+        run.uiCpuMs[c][d] = f.uiCpuMs;
+        if (kCounts[c] == kPresets && kDelays[d] == 0) run.returnedMs = f.returnedMs;
+      }
+    }
+    run.startMs = StartToFilledDialogMs(startTrellum);
+    run.bareStartMs = StartToFilledDialogMs(startBare);
+    if (run.roundTripMs < 0 || run.channelMs < 0 || run.messageMs < 0 || run.startMs < 0 || run.bareStartMs < 0) {
+      std::printf("run %d: a measurement failed (round trip %.2f, channel %.3f, messages %.3f, start %.1f, bare %.1f)\n",
+                  r + 1, run.roundTripMs, run.channelMs, run.messageMs, run.startMs, run.bareStartMs);
+      return 1;
+    }
+    results.push_back(run);
+    std::fprintf(stderr, "run %d of %d done\n", r + 1, runs);
+  }
   std::vector<double> latencies = probe.Finish();
-  if (!ok) return 1;
 
-  double limit = roundTrip + kPresets * delayMs;
-  std::printf("Preset loading: %d presets, LoadThread behind ProgressDlg, our ZQAPI.dll, the emulator\n", kPresets);
-  std::printf("(medians of %d runs; load = RunWithProgress until the dialog takes the closing code)\n\n", runs);
-  std::printf("  round trip, one request and its reply (median of 21)  %9.2f ms\n", roundTrip);
-  std::printf("  load, no printer delay                                %9.2f ms\n", plain.loadMs);
-  std::printf("  load, %d ms per reply                                  %9.2f ms\n", delayMs, delayed.loadMs);
-  std::printf("  limit for that work: round trip + %d x %d ms         %9.2f ms\n", kPresets, delayMs, limit);
-  std::printf("  ratio load / limit                                    %9.3f\n", delayed.loadMs / limit);
-  std::printf("  UI thread CPU during the load, no delay               %9.2f ms\n", plain.uiCpuMs);
-  std::printf("  UI thread CPU during the load, %d ms per reply         %9.2f ms\n", delayMs, delayed.uiCpuMs);
-  std::printf("  dialog message loop, answer time over %4u probes   median %.2f ms, max %.2f ms\n",
-              static_cast<unsigned>(latencies.size()), Median(latencies),
-              latencies.empty() ? 0.0 : *std::max_element(latencies.begin(), latencies.end()));
-  std::printf("  RunWithProgress returned after (window closed)        %9.2f ms / %.2f ms\n", plain.returnedMs,
-              delayed.returnedMs);
+  const int all = kCountKinds - 1, one = 0;  // indexes of 255 and 1 presets
+  auto across = [&](auto figure) {
+    std::vector<double> values;
+    for (const Run& run : results) values.push_back(figure(run));
+    return SpreadOf(values);
+  };
+  auto limit = [](const Run& run, int count, int delayMs) { return run.roundTripMs + count * delayMs; };
+  auto overlap = [&](int d) {
+    return across([&](const Run& run) {
+      return run.loadMs[all][d] / std::max(run.loadMs[all][0], limit(run, kPresets, kDelays[d]));
+    });
+  };
+  auto perPreset = [&](const Run& run) { return (run.loadMs[all][0] - run.loadMs[one][0]) / (kPresets - 1); };
+  auto uiShare = [&](int d) { return across([&](const Run& run) { return 100 * run.uiCpuMs[all][d] / run.loadMs[all][d]; }); };
+
+  std::printf("Preset loading: LoadThread behind ProgressDlg, our ZQAPI.dll, the emulator; %d runs.\n", runs);
+  std::printf("Each figure: median  [smallest .. largest] over the runs; ratios are taken within each run.\n\n");
+  std::printf("1. overlap, T(255, D) / max(T(255, 0), round trip + 255 x D)       goal <= 1.05\n");
+  std::printf("     D = 2 ms    %s\n", Figure(overlap(1), "%.3f").c_str());
+  std::printf("     D = 10 ms   %s\n", Figure(overlap(2), "%.3f").c_str());
+  std::printf("2. program cost per preset / bare primitives                     goal <= 1.3\n");
+  std::printf("     ratio       %s\n",
+              Figure(across([&](const Run& run) { return perPreset(run) / (run.channelMs + run.messageMs); }), "%.2f").c_str());
+  std::printf("     per preset  %s ms  (T(255,0) - T(1,0)) / 254\n", Figure(across(perPreset), "%.3f").c_str());
+  std::printf("     primitives  %s ms  one ZQSend + one ZQReceive\n",
+              Figure(across([](const Run& run) { return run.channelMs; }), "%.3f").c_str());
+  std::printf("                 %s ms  two cross-thread SendMessage to a dialog\n",
+              Figure(across([](const Run& run) { return run.messageMs; }), "%.3f").c_str());
+  std::printf("3. UI-thread CPU / load wall time, 255 presets                   goal <= 10 %%\n");
+  for (int d = 0; d < kDelayKinds; ++d)
+    std::printf("     D = %-2d ms   %s %%\n", kDelays[d], Figure(uiShare(d), "%.1f").c_str());
+  Spread loop = SpreadOf(latencies);
+  std::printf("4. message-loop answer time during the loads                     goal: max <= 50 ms\n");
+  std::printf("     median %.2f ms, max %.2f ms over %u probes\n", loop.median, loop.high,
+              static_cast<unsigned>(latencies.size()));
+  std::printf("5. start to the filled dialog, one preset / a bare dialog        goal <= 1.2\n");
+  std::printf("     ratio       %s\n",
+              Figure(across([](const Run& run) { return run.startMs / run.bareStartMs; }), "%.2f").c_str());
+  std::printf("     Trellum     %s ms\n", Figure(across([](const Run& run) { return run.startMs; }), "%.1f").c_str());
+  std::printf("     bare dialog %s ms\n", Figure(across([](const Run& run) { return run.bareStartMs; }), "%.1f").c_str());
+  std::printf("\nLoad times T(n, D) in ms (medians; limit = round trip + n x D):\n");
+  std::printf("  %5s %10s %10s %10s %10s %10s\n", "n", "D=0", "D=2", "D=10", "limit 2", "limit 10");
+  FILE* chart = std::fopen(chartFile.c_str(), "w");
+  if (chart) std::fprintf(chart, "# n  T(D=0)  T(D=2)  T(D=10)  limit(D=2)  limit(D=10)\n");
+  for (int c = 0; c < kCountKinds; ++c) {
+    double t[kDelayKinds];
+    for (int d = 0; d < kDelayKinds; ++d) t[d] = across([&](const Run& run) { return run.loadMs[c][d]; }).median;
+    double l2 = across([&](const Run& run) { return limit(run, kCounts[c], 2); }).median;
+    double l10 = across([&](const Run& run) { return limit(run, kCounts[c], 10); }).median;
+    std::printf("  %5d %10.1f %10.1f %10.1f %10.1f %10.1f\n", kCounts[c], t[0], t[1], t[2], l2, l10);
+    if (chart) std::fprintf(chart, "%d %.2f %.2f %.2f %.2f %.2f\n", kCounts[c], t[0], t[1], t[2], l2, l10);
+  }
+  if (chart) std::fclose(chart);
+  std::printf("  round trip %s ms; RunWithProgress returned (window gone) after %s ms for 255, D = 0\n",
+              Figure(across([](const Run& run) { return run.roundTripMs; }), "%.2f").c_str(),
+              Figure(across([](const Run& run) { return run.returnedMs; }), "%.1f").c_str());
   return 0;
 }

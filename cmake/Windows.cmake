@@ -10,6 +10,33 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8> $<$<COMPILE
                     $<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>)
 # No MinGW runtime DLL at run time.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# The oldest Windows the program supports is Windows 7 SP1 (6.1): the headers above stop at its
+# functions, the PE header says so to the loader, and res/Trellum.manifest names it. A function
+# of a later Windows is looked up at run time.
+add_link_options(-Wl,--major-os-version,6 -Wl,--minor-os-version,1
+                 -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,1)
+
+# Shipped files carry no debug information; it is kept in the build tree, under debug/, for
+# crash analysis, and each file names its debug file (a GNU debug link).
+# On by default for the shipped build (the one without tests).
+if(TRELLUM_TESTS)
+  set(split_debug_default OFF)
+else()
+  set(split_debug_default ON)
+endif()
+option(TRELLUM_SPLIT_DEBUG "strip the program and its DLLs, keeping their debug information in debug/"
+       ${split_debug_default})
+function(trellum_split_debug target)
+  if(NOT TRELLUM_SPLIT_DEBUG)
+    return()
+  endif()
+  set(debug_file ${CMAKE_BINARY_DIR}/debug/$<TARGET_FILE_NAME:${target}>.debug)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/debug
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug_file}
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${debug_file} $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 
 # Every Windows test runs through Wine with the project's prefix.
@@ -32,23 +59,27 @@ trellum_folder_library(trellum_printer printer)
 trellum_folder_library(trellum_ui ui)
 trellum_folder_library(trellum_app app)
 target_link_libraries(trellum_platform PUBLIC comctl32 user32 gdi32 advapi32 kernel32 shlwapi)
+# The layers depend one way: platform <- settings <- printer <- ui <- app.
 target_link_libraries(trellum_settings PUBLIC trellum_platform)
-# BackThread (printer) drives ProgressDlg (ui), and SelectDlg (ui) runs the loader (printer).
-target_link_libraries(trellum_printer PUBLIC trellum_settings trellum_ui)
-target_link_libraries(trellum_ui PUBLIC trellum_printer trellum_settings trellum_app)
-target_link_libraries(trellum_app PUBLIC trellum_ui trellum_printer trellum_settings)
-set_property(TARGET trellum_printer trellum_ui trellum_app PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
+target_link_libraries(trellum_printer PUBLIC trellum_settings)
+target_link_libraries(trellum_ui PUBLIC trellum_printer)
+target_link_libraries(trellum_app PUBLIC trellum_ui)
 
 # The whole system as one link item for the program and the tests.
 add_library(trellum INTERFACE)
-target_link_libraries(trellum INTERFACE trellum_app trellum_ui trellum_printer trellum_settings trellum_platform)
+target_link_libraries(trellum INTERFACE trellum_app)
 
 # The program.
 # The resource script; test programs that load dialogs or strings add it to their sources too.
 set(TRELLUM_RC ${CMAKE_SOURCE_DIR}/res/Trellum.rc)
+# windres reports no dependencies: the files the script takes in are named here.
+file(GLOB trellum_rc_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.bmp ${CMAKE_SOURCE_DIR}/res/*.ico
+     ${CMAKE_SOURCE_DIR}/res/*.manifest ${CMAKE_SOURCE_DIR}/res/*.h)
+set_source_files_properties(${TRELLUM_RC} PROPERTIES OBJECT_DEPENDS "${trellum_rc_inputs}")
 add_executable(Trellum WIN32 ${CMAKE_SOURCE_DIR}/app/main.cpp ${TRELLUM_RC})
 target_link_libraries(Trellum PRIVATE trellum)
 set_target_properties(Trellum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
+trellum_split_debug(Trellum)
 
 # The channel library stand-in and the other Windows-side folders with their own build files.
 foreach(dir zqapi emulator driver)

@@ -33,6 +33,14 @@ bool NextFrame(Socket& connection, WireFrameReader& reader, WireFrame& frame, co
   }
 }
 
+// The whole milliseconds to wait for a reply due at `at`, rounded up and at most the poll
+// interval: rounded down, the last part of a delay would be spent polling without a pause, and
+// on a small machine that spinning takes the processor from the program being measured.
+int WaitMsUntil(std::chrono::steady_clock::time_point at) {
+  auto left = std::chrono::duration_cast<std::chrono::microseconds>(at - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::clamp<long long>((left + 999) / 1000, 0, kPollMs));
+}
+
 }  // namespace
 
 bool Server::Listen(int port, std::string& error) {
@@ -104,11 +112,7 @@ void Server::ServeChannel(Socket& connection, WireFrameReader& reader, int print
       if (!SendFrame(connection, WireFrame::Reply, queue.front().reply)) return;
       queue.pop_front();
     }
-    int wait = kPollMs;
-    if (!queue.empty()) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(queue.front().at - Clock::now()).count();
-      wait = static_cast<int>(std::clamp<long long>(left, 0, kPollMs));
-    }
+    int wait = queue.empty() ? kPollMs : WaitMsUntil(queue.front().at);
     int n = connection.Receive(chunk, sizeof chunk, wait);
     if (n == Socket::kTimedOut) continue;
     if (n <= 0) return;

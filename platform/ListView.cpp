@@ -28,6 +28,10 @@ int ListView::GetColumnWidth(int column) const {
   return static_cast<int>(::SendMessageA(hwnd_, LVM_GETCOLUMNWIDTH, column, 0));
 }
 
+bool ListView::SetColumnWidth(int column, int width) const {
+  return ::SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width, 0)) != 0;
+}
+
 int ListView::InsertItem(int row, const std::string& text, LPARAM data, UINT state, UINT stateMask) const {
   LVITEMA item{};
   item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;

@@ -20,6 +20,7 @@ class ListView {
   // Deletes columns until none is left.
   void DeleteAllColumns() const;
   int GetColumnWidth(int column) const;
+  bool SetColumnWidth(int column, int width) const;
 
   // Rows. InsertItem gives the row its text, item data and the state bits under stateMask;
   // it returns the new row's index or -1.

@@ -19,4 +19,10 @@ int ProgressBar::GetPos() const { return static_cast<int>(::SendMessageA(hwnd_, 
 
 int ProgressBar::GetUpper() const { return static_cast<int>(::SendMessageA(hwnd_, PBM_GETRANGE, FALSE, 0)); }
 
+void ProgressBar::SetRedraw(bool redraw) const {
+  ::SendMessageA(hwnd_, WM_SETREDRAW, redraw ? TRUE : FALSE, 0);
+  // Painted now, not by a WM_PAINT later: turning redraw off again would drop a pending paint.
+  if (redraw) ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
 }  // namespace platform

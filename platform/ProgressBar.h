@@ -17,6 +17,9 @@ class ProgressBar {
   void StepIt() const;
   int GetPos() const;
   int GetUpper() const;
+  // Whether the control paints when its position changes. While off, the position still moves
+  // (GetPos is exact) but nothing is drawn; turned on again, the bar is painted at once.
+  void SetRedraw(bool redraw) const;
 
  private:
   HWND hwnd_;

@@ -6,21 +6,19 @@
 #include <string>
 
 #include "platform/ResourceString.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
 #include "printer/ZQPrinter.h"
 #include "res/resource.h"
-#include "ui/ProgressDlg.h"
 
 BackThread::BackThread() { m_startLock.Create(); }
 
-// The owner's RunWithProgress has waited for the worker; m_thread waits again only if a run
-// was cut short by an exception.
+// RunWithProgress has waited for the worker on every path, an exception from the host included.
 BackThread::~BackThread() = default;
 
-bool BackThread::RunWithProgress(UINT textId, HWND parent) {
-  ProgressDlg dialog(textId, parent);
-  m_pProgressDlg = &dialog;
+bool BackThread::RunWithProgress(ProgressHost& host) {
+  m_pHost = &host;
   if (!m_startLock.Lock()) return false;
 
   // Started before the dialog: a worker that cannot start leaves nothing to wait for, and the
@@ -30,15 +28,35 @@ bool BackThread::RunWithProgress(UINT textId, HWND parent) {
     return false;
   }
 
-  INT_PTR result = dialog.RunModal(m_startLock);
-  if (!dialog.IsStartGateReleased()) {
-    // The dialog never came up: let the worker through the gate to give up.
-    m_bAbandoned = true;
-    m_startLock.Unlock();
+  INT_PTR result = -1;
+  try {
+    result = host.RunModal(m_startLock);
+  } catch (...) {
+    // The worker uses this object: it must end before the exception leaves.
+    AbandonRun(host);
+    WaitForWorker();
+    throw;
   }
+  if (!host.IsStartGateReleased()) AbandonRun(host);  // the dialog never came up
   // The dialog window is gone; the worker's sends to it now answer 0 at once.
   m_thread.Wait();
   return result == IDOK;
+}
+
+void BackThread::AbandonRun(const ProgressHost& host) {
+  m_bAbandoned = true;
+  // Let the worker through the gate to give up.
+  if (!host.IsStartGateReleased()) m_startLock.Unlock();
+}
+
+void BackThread::WaitForWorker() {
+  // A report window may still exist on this thread: answer the worker's sends while waiting, so
+  // that it reaches its next report, learns that the run is over, and ends.
+  HANDLE thread = m_thread.get();
+  while (thread && ::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+    MSG message;
+    ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
 }
 
 bool BackThread::InitInstance() {
@@ -56,30 +74,37 @@ bool BackThread::PassStartGate() {
   if (!m_bGateHeld) {
     m_startLock.Lock();
     m_bGateHeld = true;
-    m_hwndProgress = m_pProgressDlg ? m_pProgressDlg->GetReportWindow() : nullptr;
+    m_hwndProgress = m_pHost ? m_pHost->GetReportWindow() : nullptr;
   }
   return !m_bAbandoned;
 }
 
 DWORD BackThread::RunWorker() {
-  try {
-    InitInstance();
-  } catch (...) {
-    // A job cut short (an exhausted heap) must still close the dialog; a closing code after
-    // the job's own is lost without harm.
-    EndProgress(false);
+  DWORD code = 0;
+  {
+    // The job's use of the channel library ends here, before the thread function returns.
+    ChannelLibraryScope channelLibrary;
+    try {
+      InitInstance();
+    } catch (...) {
+      // A job cut short (an exhausted heap) must still close the dialog; a closing code after
+      // the job's own is lost without harm.
+      EndProgress(false);
+    }
+    if (m_bGateHeld) m_startLock.Unlock();
+    code = ExitInstance();
   }
-  if (m_bGateHeld) m_startLock.Unlock();
-  DWORD code = ExitInstance();
   return code == STILL_ACTIVE ? 0 : code;
 }
 
 LRESULT BackThread::SendReport(WPARAM code, LPARAM value) {
+  // After an abandoned run every question is answered "stop".
+  if (m_bAbandoned) return 0;
   return m_hwndProgress ? ::SendMessageA(m_hwndProgress, WM_PROGRESS_REPORT, code, value) : 0;
 }
 
 void BackThread::PostReport(WPARAM code, LPARAM value) {
-  if (m_hwndProgress) ::PostMessageA(m_hwndProgress, WM_PROGRESS_REPORT, code, value);
+  if (m_hwndProgress && !m_bAbandoned) ::PostMessageA(m_hwndProgress, WM_PROGRESS_REPORT, code, value);
 }
 
 bool BackThread::AskToContinue(WPARAM code, bool endOnCancel) {

@@ -2,15 +2,17 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
+
 #include "platform/Mutex.h"
 #include "platform/Thread.h"
 #include "printer/BinaryData.h"
+#include "printer/ProgressHost.h"
 
-class ProgressDlg;
 class ZQPrinter;
 
-// A job derives from it and overrides InitInstance. The owner constructs the job, calls
-// RunWithProgress once, and destroys the job after it has returned.
+// A job derives from it and overrides InitInstance. The owner constructs the job and a host
+// (the progress dialog), calls RunWithProgress once, and destroys both after it has returned.
 class BackThread {
  public:
   BackThread();
@@ -18,11 +20,12 @@ class BackThread {
   BackThread(const BackThread&) = delete;
   BackThread& operator=(const BackThread&) = delete;
 
-  // On the owner's UI thread: shows the progress dialog (first text: string textId) while the
-  // job runs on a worker, and returns once both have ended. True when the dialog ended with
-  // IDOK; false for a failure, a cancel, or a worker or dialog that could not be started (the
-  // dialog is then not shown).
-  bool RunWithProgress(UINT textId, HWND parent);
+  // On the owner's UI thread: runs the host (the progress dialog) while the job runs on a
+  // worker, and returns once both have ended. True when the host ended with IDOK; false for a
+  // failure, a cancel, or a worker or host that could not be started (the host is then not
+  // run). When the host throws, the job is told to stop and let through the start gate, the
+  // worker's end is awaited (its sends answered meanwhile), and the exception goes on.
+  bool RunWithProgress(ProgressHost& host);
 
   // The decimal number at the start of string resource id, or 0.
   static int GetResourceNumber(UINT id);
@@ -57,16 +60,21 @@ class BackThread {
   BinaryData ReceiveReply(ZQPrinter& printer, DWORD typeCode);
 
   platform::Mutex m_startLock;
-  ProgressDlg* m_pProgressDlg = nullptr;
+  ProgressHost* m_pHost = nullptr;
 
  private:
   DWORD RunWorker();
+  // The owner gives the run up: the job's reports answer "stop" from now on, and a gate the
+  // host has not released is released.
+  void AbandonRun(const ProgressHost& host);
+  // Waits for the worker's end while answering messages it sends to this thread's windows.
+  void WaitForWorker();
   LRESULT SendReport(WPARAM code, LPARAM value);
   void PostReport(WPARAM code, LPARAM value);
   bool AskToContinue(WPARAM code, bool endOnCancel);
 
-  bool m_bGateHeld = false;      // the worker holds the gate; worker only
-  bool m_bAbandoned = false;     // written before the owner releases the gate, read after it
-  HWND m_hwndProgress = nullptr; // copied by the worker when it passes the gate
+  bool m_bGateHeld = false;               // the worker holds the gate; worker only
+  std::atomic<bool> m_bAbandoned{false};  // set by the owner, read by the worker
+  HWND m_hwndProgress = nullptr;          // copied by the worker when it passes the gate
   platform::Thread m_thread;
 };

@@ -1,18 +1,33 @@
 // ChannelLibrary: the maker's printer-channel library ZQAPI.dll, loaded at run time.
 #include "printer/ChannelLibrary.h"
 
+#include <shlwapi.h>
+
+#include <string>
+
+#include "platform/Program.h"
 #include "printer/ChannelTypes.h"
 
 namespace {
 
 // Looks in the program's own folder, then in the system folders; never in the current folder,
 // where anybody could have put a ZQAPI.dll of their own.
-HMODULE LoadFromTrustedFolders() {
+HMODULE LoadFromTrustedFolders(ChannelLibrary::LoadLibraryExFn load) {
   // A library that cannot be read must not stop the program with a system message box.
   DWORD oldMode = 0;
   const BOOL modeSet = ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
-  HMODULE module = ::LoadLibraryExA("ZQAPI.dll", nullptr,
-                                    LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = load("ZQAPI.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER) {
+    // Windows 7 without the update that added the search flags: the file beside the program,
+    // by its full path.
+    // PathFindFileNameA steps over double-byte characters whose trail byte looks like a '\\'.
+    const std::string program = platform::ProgramPath();
+    if (!program.empty()) {
+      const char* name = ::PathFindFileNameA(program.c_str());
+      const std::string folder(program.c_str(), static_cast<std::size_t>(name - program.c_str()));
+      module = load((folder + "ZQAPI.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
+  }
   if (modeSet) ::SetThreadErrorMode(oldMode, nullptr);
   return module;
 }
@@ -34,8 +49,10 @@ const ChannelLibrary& ChannelLibrary::Get() {
   return library;
 }
 
+HMODULE ChannelLibrary::LoadModule(LoadLibraryExFn load) { return LoadFromTrustedFolders(load); }
+
 ChannelLibrary::ChannelLibrary() {
-  HMODULE module = LoadFromTrustedFolders();
+  HMODULE module = LoadFromTrustedFolders(&::LoadLibraryExA);
   if (!module) return;
   // A library without all seven functions is not the maker's library; it is never called, and
   // stays loaded like any other library that was loaded once.

@@ -2,7 +2,7 @@
 #pragma once
 #include <windows.h>
 
-#include "zqapi/ZQAPI.h"
+#include "printer/ChannelContract.h"
 
 // The seven functions of ZQAPI.dll, found once per process. Nothing is linked against the
 // library: a missing library, or one that lacks any of the seven functions, counts as a library
@@ -12,6 +12,13 @@ class ChannelLibrary {
  public:
   // The process's library, loaded on the first call (from any thread).
   static const ChannelLibrary& Get();
+
+  // How the module is loaded: LoadLibraryExA, or a stand-in in tests.
+  using LoadLibraryExFn = HMODULE(WINAPI*)(LPCSTR name, HANDLE file, DWORD flags);
+  // Loads ZQAPI.dll from the program's folder or the system folder, never from the current
+  // folder; where the system rejects the search flags, by its full path beside the program.
+  // Null when there is none. The process's library uses LoadLibraryExA.
+  static HMODULE LoadModule(LoadLibraryExFn load);
 
   // True when the library was found with all seven functions.
   bool IsLoaded() const { return loaded_; }

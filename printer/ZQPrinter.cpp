@@ -2,13 +2,13 @@
 #include "printer/ZQPrinter.h"
 
 #include "printer/ChannelLibrary.h"
-#include "printer/ChannelLibraryInit.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 
 ZQPrinter::ZQPrinter(const char* printerName, int nameKind)
-    : printerName(printerName ? printerName : ""), nameKind(nameKind) {
-  ChannelLibraryInit::ForThisThread();
-}
+    : printerName(printerName ? printerName : ""),
+      nameKind(nameKind),
+      libraryInUse(ChannelLibraryScope::InitializeForThisThread()) {}
 
 ZQPrinter::~ZQPrinter() {
   if (!channelHandles) return;
@@ -50,6 +50,8 @@ int ZQPrinter::Receive(BinaryData& buffer, int timeout, DWORD typeCode) {
 }
 
 void ZQPrinter::LoadChannels() {
+  // Every other call needs a channel from the list: without the library, nothing is called.
+  if (!libraryInUse) return;
   const ChannelLibrary& library = ChannelLibrary::Get();
   int size = 0;
   // A printer that reports success at once, or a failure, has no list.

@@ -19,7 +19,9 @@ class ZQPrinter {
   // No printer reply or channel list comes near this; a larger size is a fault of the library.
   static constexpr int MaxReplySize = 1024 * 1024;
 
-  // Initialises the library for the calling thread on its first ZQPrinter; calls nothing else.
+  // Initialises the library for the calling thread on its first ZQPrinter within the thread's
+  // ChannelLibraryScope; calls nothing else. On a thread without a scope the printer calls
+  // nothing at all and finds no channels.
   ZQPrinter(const char* printerName, int nameKind);
   // Closes every channel this object opened, in list order.
   ~ZQPrinter();
@@ -51,6 +53,7 @@ class ZQPrinter {
 
   std::string printerName;
   int nameKind;
+  bool libraryInUse;                             // the thread has a ChannelLibraryScope: the library may be called
   std::unique_ptr<ChannelRecord[]> channelList;  // null until fetched
   int channelCount = 0;
   std::unique_ptr<int[]> channelHandles;  // channelCount entries, -1 = not open; null until the first open

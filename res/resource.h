@@ -8,6 +8,10 @@
 // Icon and state-image bitmap
 #define IDR_MAINFRAME            128
 #define IDB_STATE                129
+// The state images at higher DPI: 20, 24 and 32 pixels
+#define IDB_STATE_20             130
+#define IDB_STATE_24             131
+#define IDB_STATE_32             132
 
 // Controls that code never addresses
 #ifndef IDC_STATIC

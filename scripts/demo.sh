@@ -8,6 +8,9 @@
 # as the status tool would. With a display of the user's, the dialog appears there; when ./run
 # started an Xvfb of its own (TRELLUM_OWN_XVFB=1), a picture of the dialog is saved instead and
 # its path printed. Everything started here is ended before the script returns.
+#
+# TRELLUM_DEMO_DPI=144 ./run demo shows the program at that DPI: the user's LogPixels value in the
+# Wine prefix, which Wine reads when a program starts, is set for the demo and put back after it.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/wine-env.sh"
@@ -52,12 +55,34 @@ register_profile() {
   wine regedit /S "$(winpath "$reg")" >/dev/null 2>&1 </dev/null
 }
 
+DESKTOP_KEY='HKCU\Control Panel\Desktop'
+DEMO_DPI=${TRELLUM_DEMO_DPI:-}
+SAVED_DPI=
+DPI_SET=
+set_demo_dpi() {
+  [ -n "$DEMO_DPI" ] || return 0
+  [[ $DEMO_DPI =~ ^[0-9]+$ ]] || die "TRELLUM_DEMO_DPI must be a number of dots per inch"
+  SAVED_DPI=$(wine reg query "$DESKTOP_KEY" /v LogPixels 2>/dev/null </dev/null | tr -d '\r' \
+    | awk '$1 == "LogPixels" { print $3 }') || true
+  wine reg add "$DESKTOP_KEY" /v LogPixels /t REG_DWORD /d "$DEMO_DPI" /f >/dev/null 2>&1 </dev/null
+  DPI_SET=1
+}
+restore_dpi() {
+  [ -n "$DPI_SET" ] || return 0
+  if [ -n "$SAVED_DPI" ]; then
+    wine reg add "$DESKTOP_KEY" /v LogPixels /t REG_DWORD /d "$((SAVED_DPI))" /f >/dev/null 2>&1 </dev/null
+  else
+    wine reg delete "$DESKTOP_KEY" /v LogPixels /f >/dev/null 2>&1 </dev/null
+  fi
+}
+
 EMULATOR_PID=
 EXPLORER_PID=
 stop_started() {
   [ -n "$EXPLORER_PID" ] && kill "$EXPLORER_PID" 2>/dev/null || true
   [ -n "$EMULATOR_PID" ] && kill "$EMULATOR_PID" 2>/dev/null || true
   [ -n "$EMULATOR_PID" ] && wait "$EMULATOR_PID" 2>/dev/null || true
+  restore_dpi || true
 }
 trap stop_started EXIT
 
@@ -108,5 +133,6 @@ show_dialog() {
 install_program
 register_profile
 unset ZQAPI_INI
+set_demo_dpi
 start_emulator
 if [ "${TRELLUM_OWN_XVFB:-}" = 1 ]; then take_snapshot; else show_dialog; fi

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws Trellum's images: res/state.bmp (the list's state images) and res/Trellum.ico.
+"""Draws Trellum's images: the list's state images (res/state.bmp at 16 pixels, and
+res/state20.bmp, state24.bmp, state32.bmp for higher DPI) and res/Trellum.ico.
 
 The files are committed; run this again only to change them: scripts/make-images.py
 Plain Python, no imaging library: shapes are sampled at pixel centres (the icon with 4x4
@@ -80,13 +81,20 @@ def blank(x, y):
     return WHITE
 
 
-def write_state_bitmap(path):
-    """64x16, 4 bits per pixel: prohibition sign, solid arrow, hollow arrow, blank."""
+# The sizes of the state images: 16 pixels at 96 DPI, and the sizes that 120, 144 and 192 DPI want.
+STATE_SIZES = [16, 20, 24, 32]
+
+
+def write_state_bitmap(path, size=16):
+    """4 images of size x size side by side, 4 bits per pixel: prohibition sign, solid arrow,
+    hollow arrow, blank. The shapes are drawn on a 16-unit cell, so that every size shows the
+    same picture."""
     cells = [prohibition, solid_arrow, hollow_arrow, blank]
-    width, height = 64, 16
+    width, height = 4 * size, size
+    unit = 16.0 / size
     rows = []
     for y in range(height - 1, -1, -1):  # bottom-up
-        indexes = [cells[x // 16](x % 16 + 0.5, y + 0.5) for x in range(width)]
+        indexes = [cells[x // size]((x % size + 0.5) * unit, (y + 0.5) * unit) for x in range(width)]
         rows.append(bytes((indexes[i] << 4) | indexes[i + 1] for i in range(0, width, 2)))
     pixels = b"".join(rows)
     palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
@@ -171,5 +179,8 @@ def write_icon(path, sizes):
 
 
 if __name__ == "__main__":
-    write_state_bitmap(os.path.join(RES, "state.bmp"))
-    write_icon(os.path.join(RES, "Trellum.ico"), [16, 32, 48])
+    for size in STATE_SIZES:
+        name = "state.bmp" if size == 16 else "state%d.bmp" % size
+        write_state_bitmap(os.path.join(RES, name), size)
+    # Small and large icons at 96, 120, 144 and 192 DPI.
+    write_icon(os.path.join(RES, "Trellum.ico"), [16, 20, 24, 32, 40, 48, 64])

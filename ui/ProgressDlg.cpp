@@ -4,6 +4,15 @@
 #include "platform/ResourceString.h"
 #include "res/resource.h"
 
+namespace {
+
+// The bar's paint timer: at most this often during a run of steps (well under the time in
+// which a user sees a bar stall).
+constexpr UINT_PTR kBarPaintTimer = 1;
+constexpr UINT kBarPaintMs = 50;
+
+}  // namespace
+
 ProgressDlg::ProgressDlg(UINT textId, HWND parent)
     : platform::Dialog(IDD_PROGRESS_DIALOG, parent), m_strText(platform::LoadResString(textId)) {}
 
@@ -20,6 +29,7 @@ void ProgressDlg::DoDataExchange(bool saveAndValidate) {
 
 BOOL ProgressDlg::OnInitDialog() {
   platform::Dialog::OnInitDialog();
+  m_dpiScaler.Attach(GetSafeHwnd());
   m_hwndReport = GetSafeHwnd();
   if (m_pStartLock && !m_bGateReleased) {
     m_bGateReleased = true;
@@ -37,6 +47,17 @@ bool ProgressDlg::OnCommand(WORD id, WORD code, HWND control) {
 }
 
 bool ProgressDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (message == WM_TIMER && wParam == kBarPaintTimer) {
+    PaintBarNow();
+    result = 0;
+    return true;
+  }
+  if (message == WM_DPICHANGED) {
+    // The dialog moved to a monitor of another DPI: its controls and font follow.
+    m_dpiScaler.Rescale(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+    result = 0;
+    return true;
+  }
   if (message != WM_PROGRESS_REPORT) return false;
   result = OnProgressReport(wParam, lParam);
   return true;
@@ -49,19 +70,23 @@ void ProgressDlg::OnCancel() {
 LRESULT ProgressDlg::OnProgressReport(WPARAM code, LPARAM value) {
   switch (code) {
     case PROGRESS_STEP:
+      DeferBarPaint();
       m_progress.StepIt();
       return m_bCancelled ? 0 : 1;
     case PROGRESS_RANGE:
+      PaintBarNow();
       m_progress.SetRange(0, LOWORD(value));
       m_progress.SetStep(1);
       m_progress.SetPos(0);
       m_nRange = static_cast<int>(value);
       return 0;
     case PROGRESS_END_OK:
+      PaintBarNow();
       m_progress.SetPos(m_nRange);
       EndDialog(IDOK);
       return 0;
     case PROGRESS_END_CANCEL:
+      PaintBarNow();
       EndDialog(IDCANCEL);
       return 0;
     case PROGRESS_QUERY:
@@ -80,4 +105,21 @@ void ProgressDlg::OnCancelButton() {
   m_btnCancel.Enable(false);
   UpdateData(false);
   m_bCancelled = TRUE;
+}
+
+void ProgressDlg::DeferBarPaint() {
+  if (m_bBarPaintDeferred) return;
+  m_progress.SetRedraw(false);
+  if (!::SetTimer(GetSafeHwnd(), kBarPaintTimer, kBarPaintMs, nullptr)) {
+    m_progress.SetRedraw(true);  // no timer to paint it later: paint every step as before
+    return;
+  }
+  m_bBarPaintDeferred = true;
+}
+
+void ProgressDlg::PaintBarNow() {
+  if (!m_bBarPaintDeferred) return;
+  m_bBarPaintDeferred = false;
+  ::KillTimer(GetSafeHwnd(), kBarPaintTimer);
+  m_progress.SetRedraw(true);
 }

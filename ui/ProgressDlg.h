@@ -5,36 +5,26 @@
 
 #include "platform/Button.h"
 #include "platform/Dialog.h"
+#include "platform/DialogDpiScaler.h"
 #include "platform/Mutex.h"
 #include "platform/ProgressBar.h"
-
-// The worker's report to the progress dialog: wParam a code below, lParam its value.
-constexpr UINT WM_PROGRESS_REPORT = WM_USER + 1;
-
-enum ProgressCode : WPARAM {
-  PROGRESS_STEP = 0,        // sent: one step; answers 1, or 0 once cancelled
-  PROGRESS_RANGE = 1,       // posted: range 0 to lParam, position 0
-  PROGRESS_END_OK = 2,      // posted: bar full, closes with IDOK
-  PROGRESS_END_CANCEL = 3,  // posted: closes with IDCANCEL
-  PROGRESS_QUERY = 4,       // sent: answers 1, or 0 once cancelled
-  PROGRESS_TEXT = 5,        // shows the string resource lParam
-};
+#include "printer/ProgressHost.h"
 
 // Shows a status text, a bar and a Cancel button. It closes only on the worker's codes 2 and 3;
 // Cancel (the button or Escape) only records the request, which the answers then carry.
-class ProgressDlg : public platform::Dialog {
+class ProgressDlg : public platform::Dialog, public ProgressHost {
  public:
   ProgressDlg(UINT textId, HWND parent);
 
   // Runs the dialog; its initialisation releases startLock, which the caller holds locked.
   // Returns IDOK, IDCANCEL, or -1 when the dialog could not be shown.
-  INT_PTR RunModal(platform::Mutex& startLock);
+  INT_PTR RunModal(platform::Mutex& startLock) override;
 
   // Whether the start gate was released, i.e. the window came up. Read on the owner's thread.
-  bool IsStartGateReleased() const { return m_bGateReleased; }
+  bool IsStartGateReleased() const override { return m_bGateReleased; }
   // The window that reports go to; set once, before the gate is released, and kept after the
   // window has gone (sends to it then answer 0, posts are lost).
-  HWND GetReportWindow() const { return m_hwndReport; }
+  HWND GetReportWindow() const override { return m_hwndReport; }
 
  protected:
   void DoDataExchange(bool saveAndValidate) override;
@@ -49,13 +39,20 @@ class ProgressDlg : public platform::Dialog {
  private:
   LRESULT OnProgressReport(WPARAM code, LPARAM value);
   void OnCancelButton();
+  // A step moves the bar at once but paints it at most every kBarPaintMs: painting per step
+  // cost the dialog's thread more than the rest of a load. The bar shows its true position
+  // whenever it is painted.
+  void DeferBarPaint();
+  void PaintBarNow();
 
   int m_nRange = 0;
   BOOL m_bCancelled = FALSE;
   platform::Mutex* m_pStartLock = nullptr;
   bool m_bGateReleased = false;
   HWND m_hwndReport = nullptr;
+  bool m_bBarPaintDeferred = false;
   platform::Button m_btnCancel;
   platform::ProgressBar m_progress;
   std::string m_strText;
+  platform::DialogDpiScaler m_dpiScaler;
 };

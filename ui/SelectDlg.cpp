@@ -6,7 +6,7 @@
 #include <list>
 #include <utility>
 
-#include "app/InstList.h"
+#include "platform/Dpi.h"
 #include "platform/MessageBox.h"
 #include "platform/Program.h"
 #include "platform/ResourceString.h"
@@ -19,6 +19,7 @@
 #include "settings/DllRes.h"
 #include "settings/Profile.h"
 #include "settings/Registry.h"
+#include "ui/ProgressDlg.h"
 
 namespace {
 
@@ -33,13 +34,42 @@ constexpr int kStateSelectable = 2;
 // The help context of a dialog: the base for resources plus the template number.
 constexpr DWORD kHelpContext = HID_BASE_RESOURCE + IDD_SELECT_DIALOG;
 
+// The state images' bitmap whose size is nearest to what the DPI wants of a 16-pixel image.
+std::pair<UINT, int> StateBitmapForDpi(UINT dpi) {
+  int size = platform::NearestSize(platform::ScaleForDpi(16, dpi), {16, 20, 24, 32});
+  switch (size) {
+    case 20:
+      return {IDB_STATE_20, size};
+    case 24:
+      return {IDB_STATE_24, size};
+    case 32:
+      return {IDB_STATE_32, size};
+    default:
+      return {IDB_STATE, 16};
+  }
+}
+
+// A stored column width (at 96 DPI) at the dialog's DPI. A stored width that is not a width at
+// all (negative) goes to the list unchanged, as it always has.
+int ColumnWidthForDpi(int stored, UINT dpi) { return stored < 0 ? stored : platform::ScaleForDpi(stored, dpi); }
+
+// The template's icon control (it has no id of its own).
+HWND FindIconControl(HWND dialog) {
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if ((::GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) return child;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-SelectDlg::SelectDlg(const std::string& printer, const std::string& port, const std::string& model, HWND parent)
+SelectDlg::SelectDlg(const std::string& printer, const std::string& port, const std::string& model, HWND parent,
+                     InstanceRegistrar registrar)
     : platform::Dialog(IDD_SELECT_DIALOG, parent),
       m_strPrinter(printer),
       m_strPort(port),
       m_strModel(model),
+      m_registrar(std::move(registrar)),
       m_hIcon(::LoadIconA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME))) {}
 
 SelectDlg::~SelectDlg() = default;
@@ -55,18 +85,18 @@ void SelectDlg::DoDataExchange(bool saveAndValidate) {
 BOOL SelectDlg::OnInitDialog() {
   platform::Dialog::OnInitDialog();
   HWND hwnd = GetSafeHwnd();
-  ::SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-  ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+  m_dpiScaler.Attach(hwnd);
+  SetIconsForDpi(m_dpiScaler.GetDpi());
 
   // One copy per printer: another copy serving it has been brought to the front instead.
-  m_pInstList = std::make_unique<InstList>(m_strPrinter.c_str(), hwnd);
-  if (!m_pInstList->IsRegistered()) {
+  // Without a table entry (no registrar, or the table could not be opened) the dialog ends too.
+  if (m_registrar) m_pInstList = m_registrar(m_strPrinter.c_str(), hwnd);
+  if (!m_pInstList || !m_pInstList->IsRegistered()) {
     EndDialog(IDCANCEL);
     return FALSE;
   }
 
-  m_imageState.CreateFromBitmap(IDB_STATE, 16, 0, RGB(255, 255, 255));
-  m_listPresets.SetImageList(m_imageState.get(), LVSIL_STATE);
+  SetStateImagesForDpi(m_dpiScaler.GetDpi());
   SetUpColumns();
   ::SetFocus(m_listPresets.GetSafeHwnd());
 
@@ -92,15 +122,56 @@ void SelectDlg::SetUpColumns() {
       width1 = static_cast<int>(settings.GetInt("Column1", kDefaultColumnWidth));
     }
   }
-  m_listPresets.InsertColumn(0, platform::LoadResString(IDS_COLUMN_NAME), LVCFMT_LEFT, width0);
-  m_listPresets.InsertColumn(1, platform::LoadResString(IDS_COLUMN_PAPER_PATH), LVCFMT_LEFT, width1);
+  UINT dpi = m_dpiScaler.GetDpi();
+  m_listPresets.InsertColumn(0, platform::LoadResString(IDS_COLUMN_NAME), LVCFMT_LEFT, ColumnWidthForDpi(width0, dpi));
+  m_listPresets.InsertColumn(1, platform::LoadResString(IDS_COLUMN_PAPER_PATH), LVCFMT_LEFT,
+                             ColumnWidthForDpi(width1, dpi));
+}
+
+void SelectDlg::SetStateImagesForDpi(UINT dpi) {
+  std::pair<UINT, int> bitmap = StateBitmapForDpi(dpi);
+  platform::ImageList images;
+  if (!images.CreateFromBitmap(bitmap.first, bitmap.second, 0, RGB(255, 255, 255))) return;
+  m_listPresets.SetImageList(images.get(), LVSIL_STATE);
+  // The list has let go of the images it had: they may go now.
+  m_imageState = std::move(images);
+}
+
+void SelectDlg::SetIconsForDpi(UINT dpi) {
+  HWND hwnd = GetSafeHwnd();
+  platform::Icon largeIcon;
+  platform::Icon smallIcon;
+  largeIcon.LoadOfSize(IDR_MAINFRAME, platform::GetSystemMetricForDpi(SM_CXICON, dpi));
+  smallIcon.LoadOfSize(IDR_MAINFRAME, platform::GetSystemMetricForDpi(SM_CXSMICON, dpi));
+  HICON shownLarge = largeIcon ? largeIcon.get() : m_hIcon;
+  HICON shownSmall = smallIcon ? smallIcon.get() : m_hIcon;
+  ::SendMessageA(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(shownLarge));
+  ::SendMessageA(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(shownSmall));
+  if (HWND iconControl = FindIconControl(hwnd)) {
+    ::SendMessageA(iconControl, STM_SETICON, reinterpret_cast<WPARAM>(shownLarge), 0);
+  }
+  // The window and the control show the new icons now: the ones they had before may go.
+  m_iconLarge = std::move(largeIcon);
+  m_iconSmall = std::move(smallIcon);
+}
+
+void SelectDlg::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  UINT previous = m_dpiScaler.GetDpi();
+  int width0 = platform::UnscaleForDpi(m_listPresets.GetColumnWidth(0), previous);
+  int width1 = platform::UnscaleForDpi(m_listPresets.GetColumnWidth(1), previous);
+  m_dpiScaler.Rescale(dpi, suggested);
+  SetIconsForDpi(dpi);
+  SetStateImagesForDpi(dpi);
+  m_listPresets.SetColumnWidth(0, platform::ScaleForDpi(width0, dpi));
+  m_listPresets.SetColumnWidth(1, platform::ScaleForDpi(width1, dpi));
 }
 
 bool SelectDlg::BuildList() {
   SlipMemoryList presets;
   {
     LoadThread loader(m_strPrinter, m_strModel, presets);
-    if (!loader.RunWithProgress(IDS_LOADING, GetSafeHwnd())) return false;
+    ProgressDlg progress(IDS_LOADING, GetSafeHwnd());
+    if (!loader.RunWithProgress(progress)) return false;
   }
 
   Profile profile(m_strModel.c_str());
@@ -194,8 +265,10 @@ void SelectDlg::OnCancel() {
 void SelectDlg::SaveColumnWidths() {
   Registry settings(HKEY_CURRENT_USER, platform::LoadResString(IDS_SETTINGS_KEY).c_str(), true);
   if (!settings.IsOpen()) return;
-  settings.SetInt("Column0", static_cast<DWORD>(m_listPresets.GetColumnWidth(0)));
-  settings.SetInt("Column1", static_cast<DWORD>(m_listPresets.GetColumnWidth(1)));
+  // Stored at 96 DPI, as the widths have always been kept.
+  UINT dpi = m_dpiScaler.GetDpi();
+  settings.SetInt("Column0", static_cast<DWORD>(platform::UnscaleForDpi(m_listPresets.GetColumnWidth(0), dpi)));
+  settings.SetInt("Column1", static_cast<DWORD>(platform::UnscaleForDpi(m_listPresets.GetColumnWidth(1), dpi)));
 }
 
 bool SelectDlg::OnCommand(WORD id, WORD code, HWND control) {
@@ -233,8 +306,12 @@ bool SelectDlg::OnNotify(const NMHDR& header, LRESULT& result) {
 
 void SelectDlg::PostUpdateSelection() { ::PostMessageA(GetSafeHwnd(), WM_UPDATESELECTION, 0, 0); }
 
-bool SelectDlg::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
+bool SelectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (message) {
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      result = 0;
+      return true;
     case WM_UPDATESELECTION:
       // The same number is the dialog manager's DM_GETDEFID; answering 0 ("no default button")
       // lets Enter outside a push button arrive as IDOK, where OnOK decides what it does.

@@ -7,18 +7,21 @@
 
 #include "platform/Button.h"
 #include "platform/Dialog.h"
+#include "platform/DialogDpiScaler.h"
+#include "platform/Icon.h"
 #include "platform/ImageList.h"
 #include "platform/ListView.h"
 #include "printer/BinaryData.h"
+#include "ui/InstanceRegistration.h"
 
-class InstList;
 class Profile;
 class DllRes;
 class SlipMemory;
 class ZQPrinter;
 
 // Lists the printer's presets, lets the user choose one and, after a confirmation, makes it the
-// printer's current preset (Save). The widths of the two columns are kept per user.
+// printer's current preset (Save). The widths of the two columns are kept per user, in pixels
+// at 96 DPI: the list's widths are converted to and from the DPI the dialog is drawn at.
 //
 // Each row carries its text in column 0, the paper feed path name in column 1, the preset
 // number as item data (0 for the first row, "0 [通常]") and one of the state images below.
@@ -35,9 +38,11 @@ class SelectDlg : public platform::Dialog {
     StateAvailable = 3,    // hollow yellow arrow: can be chosen
   };
 
-  static constexpr int kDefaultColumnWidth = 150;
+  static constexpr int kDefaultColumnWidth = 150;  // at 96 DPI
 
-  SelectDlg(const std::string& printer, const std::string& port, const std::string& model, HWND parent);
+  // registrar enters the printer in the table of running copies as the dialog starts.
+  SelectDlg(const std::string& printer, const std::string& port, const std::string& model, HWND parent,
+            InstanceRegistrar registrar);
   ~SelectDlg() override;
 
   // Loads the presets behind the progress dialog and lists them. False when the load failed or
@@ -47,7 +52,7 @@ class SelectDlg : public platform::Dialog {
   // chosen one. True when that row is the chosen row; Save follows (enabled and default, or
   // plain and disabled). Without a selected row nothing changes and the answer is false.
   bool UpdateSelection(int row);
-  // Stores the current widths of both columns in the user settings key.
+  // Stores the current widths of both columns in the user settings key (at 96 DPI).
   void SaveColumnWidths();
 
   // Save: asks for confirmation, selects the chosen preset on the printer, stores the widths
@@ -79,15 +84,26 @@ class SelectDlg : public platform::Dialog {
   void SetSaveButtonStyle(UINT style);
   void PostUpdateSelection();
   void OnPaintIconic();
+  // WM_DPICHANGED: the dialog moves to the suggested rectangle; controls, font, images and
+  // column widths follow the new DPI.
+  void OnDpiChanged(UINT dpi, const RECT& suggested);
+  void SetStateImagesForDpi(UINT dpi);
+  void SetIconsForDpi(UINT dpi);
   void OnHelp();
 
   std::string m_strPrinter;
   std::string m_strPort;
   std::string m_strModel;
-  std::unique_ptr<InstList> m_pInstList;
+  InstanceRegistrar m_registrar;
+  std::unique_ptr<InstanceRegistration> m_pInstList;
   int m_nCurrent = 0;
   platform::ImageList m_imageState;
   platform::Button m_btnSave;
   platform::ListView m_listPresets;
   HICON m_hIcon = nullptr;
+  // The icon at the sizes the dialog's DPI wants: title bar and task switcher (large), caption
+  // (small); the large one also in the dialog's icon control.
+  platform::Icon m_iconLarge;
+  platform::Icon m_iconSmall;
+  platform::DialogDpiScaler m_dpiScaler;
 };

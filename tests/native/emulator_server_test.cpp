@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +114,40 @@ TEST(EmulatorServer, AcceptsAtOnceAndRepliesInOrderAfterTheDelay) {
     ASSERT_EQ(WireFrame::Reply, reply.kind);
     EXPECT_EQ(0u, reply.payload.find("OK\r\nCM:0" + std::to_string(i) + " ")) << reply.payload;
   }
+}
+
+double CpuMsOfThisProcess() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// A printer with a queue: every send is taken at once, and the printer works through the
+// requests one after another, each reply its delay after the previous one, never earlier. It
+// waits for a reply's time without spinning: a spinning emulator takes the processor from the
+// program it serves.
+TEST(EmulatorServer, WorksThroughItsQueueOneDelayPerReplyWithoutSpinning) {
+  // Short delays: the last fraction of a millisecond of each is where a rounding wait would spin.
+  constexpr int kDelayMs = 2, kRequests = 100;
+  RunningServer server({"delay-ms=" + std::to_string(kDelayMs)});
+  Client client(server.Port());
+  ASSERT_TRUE(client.Send(WireFrame::Open, OpenPayload(0x10010003, "Printer-A")));
+  ASSERT_EQ(WireFrame::Open, client.Next().kind);
+
+  double cpuBefore = CpuMsOfThisProcess();
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRequests; ++i) ASSERT_TRUE(client.Send(WireFrame::Data, "CM\x02\x00\x01"s + static_cast<char>(i % 10)));
+  for (int i = 0; i < kRequests; ++i) EXPECT_EQ(WireFrame::Accepted, client.Next().kind) << "send " << i;
+  for (int i = 0; i < kRequests; ++i) {
+    WireFrame reply = client.Next();
+    auto at = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(WireFrame::Reply, reply.kind);
+    EXPECT_EQ(0u, reply.payload.find("OK\r\nCM:0" + std::to_string(i % 10) + " ")) << reply.payload;
+    EXPECT_GE(at, (i + 1) * kDelayMs) << "reply " << i << " came before the printer was done with it";
+  }
+  double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(CpuMsOfThisProcess() - cpuBefore, wallMs / 4) << "the emulator used the processor while it waited";
 }
 
 TEST(EmulatorServer, DroppedAndMalformedConnectionsAreClosed) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "printer/ChannelLibrary.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
 #include "printer/ZQPrinter.h"
@@ -50,6 +51,7 @@ TEST(ChannelsWithEmulator, Preset3IsReadOnEachCommandChannel) {
   ASSERT_NE(0, emulator.start(kPrinterFile)) << emulator.lastError();
   ASSERT_TRUE(ChannelLibrary::Get().IsLoaded());
 
+  ChannelLibraryScope channelLibrary;
   ZQPrinter printer(kPrinter, 1);
   EXPECT_EQ(0x0003, printer.QueryChannel(ChannelData));
   for (DWORD typeCode : {ChannelCommandRaw, ChannelCommand}) {

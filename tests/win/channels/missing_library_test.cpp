@@ -6,8 +6,10 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "printer/ChannelLibrary.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 #include "printer/ZQPrinter.h"
 
@@ -21,6 +23,7 @@ std::string FolderOf(HMODULE module) {
 }
 
 void ExpectNoPrinter() {
+  ChannelLibraryScope channelLibrary;
   ZQPrinter printer("PRN", 1);
   for (DWORD code : {ChannelCommandRaw, ChannelCommand, ChannelData}) EXPECT_EQ(0, printer.QueryChannel(code)) << code;
   EXPECT_EQ(ResultNoChannel, printer.Send(BinaryData(3), ChannelCommand));
@@ -42,9 +45,34 @@ TEST(MissingLibrary, NoPrinterIsKnownOnAnyThread) {
 }
 
 TEST(MissingLibrary, NoLibraryComesFromOutsideTheProgramsFolder) {
+  ChannelLibraryScope channelLibrary;
   ZQPrinter printer("PRN", 1);
   printer.QueryChannel(ChannelCommand);
   HMODULE module = GetModuleHandleA("ZQAPI.dll");
+#ifdef LIBRARY_BESIDE_PROGRAM
+  ASSERT_NE(nullptr, module);
+  EXPECT_EQ(FolderOf(nullptr), FolderOf(module));
+#else
+  EXPECT_EQ(nullptr, module) << "loaded from " << FolderOf(module);
+#endif
+}
+
+// A system without the search flags (Windows 7 without the update that added them).
+std::vector<std::string> g_asked;
+HMODULE WINAPI LoadWithoutSearchFlags(LPCSTR name, HANDLE file, DWORD flags) {
+  g_asked.push_back(name);
+  if (flags & (LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return LoadLibraryExA(name, file, flags);
+}
+
+TEST(MissingLibrary, WithoutTheSearchFlagsOnlyTheFileBesideTheProgramIsTried) {
+  g_asked.clear();
+  HMODULE module = ChannelLibrary::LoadModule(&LoadWithoutSearchFlags);
+  ASSERT_EQ(2u, g_asked.size());
+  EXPECT_EQ(FolderOf(nullptr) + "\\ZQAPI.dll", g_asked[1]);
 #ifdef LIBRARY_BESIDE_PROGRAM
   ASSERT_NE(nullptr, module);
   EXPECT_EQ(FolderOf(nullptr), FolderOf(module));

@@ -3,9 +3,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <thread>
 
 #include "ScriptedChannel.h"
+#include "platform/Thread.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 #include "printer/ZQPrinter.h"
 
@@ -31,15 +32,25 @@ int main(int argc, char** argv) {
   const char* log = argv[1];
   Note(log, "main");
   ScriptedSetLogFile(log);
+  // As a real library may: each release starts a thread and waits for it.
+  ScriptedReleaseStartsThread(5000);
   const ScriptedRecord record = {ChannelCommand, 1, 0};
   ScriptedSetChannels(&record, 1);
-  UsePrinter();
-  UsePrinter();
-  std::thread worker([log] {
-    Note(log, "worker");
+  {
+    // As WinMain holds it.
+    ChannelLibraryScope channelLibrary;
     UsePrinter();
-  });
-  worker.join();
+    UsePrinter();
+    // A thread as the program starts its workers, with its scope as BackThread's worker has.
+    platform::Thread worker;
+    worker.Start([log]() -> DWORD {
+      ChannelLibraryScope workerChannelLibrary;
+      Note(log, "worker");
+      UsePrinter();
+      return 0;
+    });
+    worker.Wait();
+  }
   Note(log, "return");
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "ScriptedChannel.h"
 #include "platform/Handle.h"
 #include "printer/ChannelLibrary.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 #include "printer/ZQPrinter.h"
 
@@ -44,11 +45,11 @@ class ZQPrinterTest : public ::testing::Test {
   }
 
   using Names = std::vector<std::string>;
+
+  ChannelLibraryScope channelLibrary_;  // the test's thread uses the library, as WinMain's does
 };
 
-TEST_F(ZQPrinterTest, TheProgramUsesTheLibraryThatIsAlreadyLoaded) {
-  EXPECT_TRUE(ChannelLibrary::Get().IsLoaded());
-}
+TEST_F(ZQPrinterTest, TheProgramUsesTheLibraryThatIsAlreadyLoaded) { EXPECT_TRUE(ChannelLibrary::Get().IsLoaded()); }
 
 TEST_F(ZQPrinterTest, TypeCodeZeroNamesNoChannelAndCallsNothing) {
   scripted::SetChannels({{0, 1, 0}, {ChannelCommand, 1, 0}});
@@ -178,8 +179,8 @@ TEST_F(ZQPrinterTest, EachOpenedHandleIsClosedOnceInListOrder) {
   ScriptedQueueReply("r", 1);
   {
     ZQPrinter printer("PRN", 1);
-    EXPECT_EQ(0, printer.Send(Bytes("d"), ChannelData));       // handle 0
-    EXPECT_EQ(0, printer.Send(Bytes("c"), ChannelCommandRaw)); // handle 1
+    EXPECT_EQ(0, printer.Send(Bytes("d"), ChannelData));        // handle 0
+    EXPECT_EQ(0, printer.Send(Bytes("c"), ChannelCommandRaw));  // handle 1
     BinaryData reply;
     EXPECT_EQ(1, printer.Receive(reply, kTimeout, ChannelCommandRaw));
     EXPECT_EQ(0, printer.Send(Bytes("c"), ChannelCommandRaw));
@@ -270,8 +271,8 @@ TEST_F(ZQPrinterTest, FailedReceivesEmptyTheBuffer) {
        ZQPrinter::ResultBadReplySize, 1},
       {"just above the limit", [] { ScriptedQueueSizeAnswer(ResultBufferTooSmall, ZQPrinter::MaxReplySize + 1); },
        ZQPrinter::ResultBadReplySize, 1},
-      {"negative reply size", [] { ScriptedQueueSizeAnswer(ResultBufferTooSmall, -1); },
-       ZQPrinter::ResultBadReplySize, 1},
+      {"negative reply size", [] { ScriptedQueueSizeAnswer(ResultBufferTooSmall, -1); }, ZQPrinter::ResultBadReplySize,
+       1},
       {"more bytes than the buffer holds", [] { ScriptedQueueSizeAnswer(7, 7); }, ZQPrinter::ResultBadReplySize, 1},
   };
   for (const Case& c : cases) {
@@ -377,16 +378,23 @@ TEST_F(ZQPrinterTest, AWaitingReceiveCanBeEndedEarly) {
   EXPECT_LT(GetTickCount64() - start, 60000u);  // it ended before its time-out
 }
 
-// One ZQInitialize per thread, whatever the number of printers, and a ZQRelease at its end.
-TEST_F(ZQPrinterTest, EachThreadInitialisesOnceAndReleasesAtItsEnd) {
+// One ZQInitialize per thread, whatever the number of printers, and a ZQRelease at the end of
+// its scope, while the thread still runs.
+TEST_F(ZQPrinterTest, EachThreadInitialisesOnceAndReleasesAtTheEndOfItsScope) {
   scripted::SetChannels({{ChannelCommand, 1, 0}});
   DWORD workerId = 0;
-  std::thread worker([&workerId] {
+  int depthAfterScope = -1;
+  std::thread worker([&workerId, &depthAfterScope] {
     workerId = GetCurrentThreadId();
-    for (int i = 0; i < 3; ++i) {
-      ZQPrinter printer("PRN", 1);
-      printer.Send(Bytes("x"), ChannelCommand);
+    {
+      ChannelLibraryScope channelLibrary;
+      for (int i = 0; i < 3; ++i) {
+        ChannelLibraryScope inner;  // nested: changes nothing
+        ZQPrinter printer("PRN", 1);
+        printer.Send(Bytes("x"), ChannelCommand);
+      }
     }
+    depthAfterScope = ScriptedInitDepth(workerId);
   });
   worker.join();
   std::vector<std::string> workerCalls;
@@ -400,11 +408,27 @@ TEST_F(ZQPrinterTest, EachThreadInitialisesOnceAndReleasesAtItsEnd) {
   EXPECT_EQ("ZQRelease", workerCalls.back());
   EXPECT_EQ(1, std::count(workerCalls.begin(), workerCalls.end(), "ZQInitialize"));
   EXPECT_EQ(1, std::count(workerCalls.begin(), workerCalls.end(), "ZQRelease"));
-  EXPECT_EQ(0, ScriptedInitDepth(workerId));
+  EXPECT_EQ(0, depthAfterScope);
 
-  // The main thread has made printers in every test so far: still one initialisation.
+  // The main thread's scope: one initialisation for two printers.
   ZQPrinter a("PRN", 1), b("PRN", 1);
   EXPECT_EQ(1, ScriptedInitDepth(GetCurrentThreadId()));
+}
+
+// A thread without a scope could never release the library: its printers call nothing.
+TEST_F(ZQPrinterTest, AThreadWithoutAScopeCallsNothingAndFindsNoChannels) {
+  scripted::SetChannels({{ChannelCommand, 1, 0}});
+  WORD status = 1;
+  int sent = 0;
+  std::thread worker([&] {
+    ZQPrinter printer("PRN", 1);
+    status = printer.QueryChannel(ChannelCommand);
+    sent = printer.Send(Bytes("x"), ChannelCommand);
+  });
+  worker.join();
+  EXPECT_EQ(0, status);
+  EXPECT_EQ(ResultNoChannel, sent);
+  EXPECT_EQ(0, ScriptedCallCount());
 }
 
 TEST_F(ZQPrinterTest, ThreadsUsingTheLibraryAtOnceEachHaveTheirOwnInitialisation) {
@@ -412,6 +436,7 @@ TEST_F(ZQPrinterTest, ThreadsUsingTheLibraryAtOnceEachHaveTheirOwnInitialisation
   std::vector<std::thread> threads;
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([] {
+      ChannelLibraryScope channelLibrary;
       ZQPrinter printer("PRN", 1);
       printer.Send(Bytes("x"), ChannelCommand);
     });
@@ -489,9 +514,10 @@ ChildLog RunProcessEndProgram() {
   return log;
 }
 
-// The main thread releases the library as the process ends, once, after main has returned and
-// before the library leaves the process.
-TEST(ChannelLibraryInitTest, TheMainThreadReleasesTheLibraryAsTheProcessEnds) {
+// Each thread releases the library from its own code before it ends, the main thread before
+// main returns: never at thread detach or process end under the loader lock, where a release
+// that starts a thread of its own and waits for it would hang.
+TEST(ChannelLibraryScopeTest, EachThreadReleasesTheLibraryBeforeItEnds) {
   const ChildLog log = RunProcessEndProgram();
   std::ostringstream all;
   for (const std::string& line : log.lines) all << line << "\n";
@@ -503,18 +529,14 @@ TEST(ChannelLibraryInitTest, TheMainThreadReleasesTheLibraryAsTheProcessEnds) {
   const size_t returned = log.Position("return thread=" + std::to_string(mainThread));
   ASSERT_LT(returned, log.lines.size());
 
-  EXPECT_EQ(1u, log.Find("ZQInitialize", mainThread).size());
-  const std::vector<size_t> mainRelease = log.Find("ZQRelease", mainThread);
-  ASSERT_EQ(1u, mainRelease.size());
-  EXPECT_GT(mainRelease[0], returned);
-  EXPECT_LT(mainRelease[0], log.Position("detach"));  // while the library is still attached
-  EXPECT_EQ(std::string::npos, log.lines[mainRelease[0]].find("result=-"));
-
-  EXPECT_EQ(1u, log.Find("ZQInitialize", worker).size());
-  const std::vector<size_t> workerRelease = log.Find("ZQRelease", worker);
-  ASSERT_EQ(1u, workerRelease.size());
-  EXPECT_LT(workerRelease[0], returned);
-  EXPECT_EQ(std::string::npos, log.lines[workerRelease[0]].find("result=-"));
+  for (DWORD thread : {mainThread, worker}) {
+    SCOPED_TRACE(thread == mainThread ? "main thread" : "worker");
+    EXPECT_EQ(1u, log.Find("ZQInitialize", thread).size());
+    const std::vector<size_t> release = log.Find("ZQRelease", thread);
+    ASSERT_EQ(1u, release.size());
+    EXPECT_LT(release[0], returned);
+    EXPECT_NE(std::string::npos, log.lines[release[0]].find("result=0")) << log.lines[release[0]];
+  }
 }
 
 }  // namespace

@@ -127,6 +127,7 @@ std::vector<std::string> LoadRun::Records() const {
 LoadRun RunLoad(const std::string& printer, const std::string& model) {
   LoadRun run;
   LoadThread job(printer, model, run.list);
-  run.ok = job.RunWithProgress(IDS_LOADING, nullptr);
+  ProgressDlg progress(IDS_LOADING, nullptr);
+  run.ok = job.RunWithProgress(progress);
   return run;
 }

@@ -12,6 +12,7 @@
 #include "printer/ChannelTypes.h"
 #include "res/resource.h"
 #include "ui/ProgressDlg.h"
+#include "zqapi/ZQAPI.h"
 
 namespace {
 
@@ -58,15 +59,42 @@ TEST_F(ScriptedLoad, SendsEveryRequestFirstThenReadsTheRepliesInOrder) {
     EXPECT_EQ(0x10, slip->GetWord(21));
     ++number;
   }
-  EXPECT_EQ((std::vector<std::string>{"ZQInitialize", "ZQGetAvailableChannel", "ZQGetAvailableChannel",
-                                      "ZQOpenChannel", "ZQSend", "ZQSend", "ZQSend", "ZQReceive", "ZQReceive",
-                                      "ZQReceive", "ZQReceive", "ZQReceive", "ZQReceive", "ZQCloseChannel",
-                                      "ZQRelease"}),
+  EXPECT_EQ((std::vector<std::string>{"ZQInitialize", "ZQGetAvailableChannel", "ZQGetAvailableChannel", "ZQOpenChannel",
+                                      "ZQSend", "ZQSend", "ZQSend", "ZQReceive", "ZQReceive", "ZQReceive", "ZQReceive",
+                                      "ZQReceive", "ZQReceive", "ZQCloseChannel", "ZQRelease"}),
             scripted::CallNames());
   EXPECT_EQ((std::vector<std::string>{RequestOn(ChannelCommandRaw, 1), RequestOn(ChannelCommandRaw, 2),
                                       RequestOn(ChannelCommandRaw, 3)}),
             scripted::SentData());
   EXPECT_EQ(std::string("CM\x02\x00\x01\x02", 6), scripted::SentData()[1]);
+}
+
+// A real library's ZQRelease may start a thread and wait for it: the worker must release the
+// library from its own code, not from thread detach under the loader lock, where that thread
+// could never run. Once, before the run returns, with a load that succeeds or fails.
+TEST_F(ScriptedLoad, TheWorkerReleasesTheLibraryWhereItsReleaseCanStartAThread) {
+  struct Case {
+    const char* name;
+    bool replies;
+  };
+  for (const Case& c : {Case{"success", true}, Case{"no reply", false}}) {
+    SCOPED_TRACE(c.name);
+    ScriptedReset();
+    ScriptedSetWaitLimit(0);
+    UseChannels(true);
+    if (c.replies) QueueRecord(ChannelCommandRaw, 1);
+    ScriptedReleaseStartsThread(5000);
+    const LoadRun run = Load(1);
+    ScriptedReleaseStartsThread(0);
+    EXPECT_EQ(c.replies, run.ok);
+
+    const std::vector<ScriptedCall> releases = scripted::CallsOf("ZQRelease");
+    ASSERT_EQ(1u, releases.size());  // logged before RunWithProgress returned
+    EXPECT_EQ(ZQ_OK, releases[0].result);
+    EXPECT_EQ(1, ScriptedCountCalls("ZQInitialize"));
+    EXPECT_EQ(scripted::CallsOf("ZQInitialize").at(0).threadId, releases[0].threadId);
+    EXPECT_EQ("ZQRelease", scripted::CallNames().back());
+  }
 }
 
 TEST_F(ScriptedLoad, TheWorkerAloneTalksToTheLibraryWithTheProgramsArguments) {
@@ -121,7 +149,10 @@ TEST_P(FramedLoad, UsesTheFramedCommandChannel) {
   EXPECT_EQ((std::vector<std::string>{Record(1, "Slip1"), Record(2, "Slip2")}), run.Records());
   EXPECT_EQ((std::vector<std::string>{RequestOn(ChannelCommand, 1), RequestOn(ChannelCommand, 2)}),
             scripted::SentData());
-  EXPECT_EQ(std::string("\x03\x00\x07\x00" "CM\x02\x00\x01\x01", 10), scripted::SentData().at(0));
+  EXPECT_EQ(std::string("\x03\x00\x07\x00"
+                        "CM\x02\x00\x01\x01",
+                        10),
+            scripted::SentData().at(0));
   ASSERT_EQ(1u, scripted::CallsOf("ZQOpenChannel").size());
   EXPECT_EQ(ChannelCommand, scripted::CallsOf("ZQOpenChannel")[0].typeCode);
 }

@@ -2,10 +2,14 @@
 // and the runs that cannot start.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <functional>
 #include <new>
+#include <stdexcept>
 
 #include "DialogWatch.h"
+#include "platform/Thread.h"
 #include "printer/BackThread.h"
 #include "res/resource.h"
 
@@ -21,7 +25,7 @@ class ScriptJob : public BackThread {
   using BackThread::EndProgress;
   using BackThread::SetProgressRange;
   using BackThread::StepProgress;
-  DialogWatch Dialog() const { return DialogWatch(m_pProgressDlg->GetReportWindow()); }
+  DialogWatch Dialog() const { return DialogWatch(m_pHost->GetReportWindow()); }
   platform::Mutex& Gate() { return m_startLock; }
 
   bool passedGate = false;
@@ -42,6 +46,12 @@ class ScriptJob : public BackThread {
   Body body_;
 };
 
+// Runs the job behind a progress dialog with that parent.
+bool RunBehindDialog(ScriptJob& job, HWND parent) {
+  ProgressDlg dialog(IDS_LOADING, parent);
+  return job.RunWithProgress(dialog);
+}
+
 TEST(BackThread, RunWithProgressIsTrueOnlyWhenTheJobEndsWithSuccess) {
   ScriptJob ok([](ScriptJob& job) {
     job.SetProgressRange(2);
@@ -49,14 +59,14 @@ TEST(BackThread, RunWithProgressIsTrueOnlyWhenTheJobEndsWithSuccess) {
     job.StepProgress(true);
     job.EndProgress(true);
   });
-  EXPECT_TRUE(ok.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_TRUE(RunBehindDialog(ok, nullptr));
 
   ScriptJob failed([](ScriptJob& job) {
     job.SetProgressRange(2);
     job.StepProgress(true);
     job.EndProgress(false);
   });
-  EXPECT_FALSE(failed.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_FALSE(RunBehindDialog(failed, nullptr));
 }
 
 TEST(BackThread, CancelStopsTheJobAtItsNextStepOrQuery) {
@@ -70,7 +80,7 @@ TEST(BackThread, CancelStopsTheJobAtItsNextStepOrQuery) {
     queryAgain = job.CheckContinue(false);
     step = job.StepProgress(true);  // posts the closing code 3
   });
-  EXPECT_FALSE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_FALSE(RunBehindDialog(job, nullptr));
   EXPECT_TRUE(beforeCancel);
   EXPECT_FALSE(query);
   EXPECT_FALSE(queryAgain);
@@ -86,7 +96,7 @@ TEST(BackThread, AStopAnswerWithoutEndOnCancelLeavesTheClosingToTheJob) {
     open = job.Dialog().IsOpen();
     job.EndProgress(true);  // the job decides: success after all
   });
-  EXPECT_TRUE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_TRUE(RunBehindDialog(job, nullptr));
   EXPECT_TRUE(open);
 }
 
@@ -99,7 +109,7 @@ TEST(BackThread, ReportsAfterTheDialogHasClosedStopTheJob) {
     query = job.CheckContinue(true);
     job.EndProgress(false);  // lost without harm
   });
-  EXPECT_TRUE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_TRUE(RunBehindDialog(job, nullptr));
   EXPECT_FALSE(step);
   EXPECT_FALSE(query);
 }
@@ -110,7 +120,7 @@ TEST(BackThread, AJobCutShortByAnExceptionStillClosesTheDialog) {
     job.StepProgress(true);
     throw std::bad_alloc();
   });
-  EXPECT_FALSE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_FALSE(RunBehindDialog(job, nullptr));
   EXPECT_TRUE(job.ran);
 }
 
@@ -120,7 +130,7 @@ TEST(BackThread, ReleasesTheStartGateOnlyOnceTheDialogIsUp) {
     visible = job.Dialog().IsOpen() && WaitFor([&] { return job.Dialog().IsVisible(); });
     job.EndProgress(true);
   });
-  EXPECT_TRUE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_TRUE(RunBehindDialog(job, nullptr));
   EXPECT_TRUE(visible);
 }
 
@@ -151,7 +161,7 @@ TEST(BackThread, AWorkerThatCannotStartShowsNoDialogAndFreesTheGate) {
   ScriptJob job([](ScriptJob& job) { job.EndProgress(true); });
   job.failStart = ERROR_NOT_ENOUGH_MEMORY;
   DialogCreationCounter dialogs;
-  EXPECT_FALSE(job.RunWithProgress(IDS_LOADING, nullptr));
+  EXPECT_FALSE(RunBehindDialog(job, nullptr));
   EXPECT_EQ(0, dialogs.count());
   EXPECT_FALSE(job.ran);
 
@@ -172,9 +182,107 @@ TEST(BackThread, ADialogThatCannotBeShownLetsTheJobGiveUp) {
   // A parent that is no window: the dialog cannot be created.
   HWND notAWindow = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFF0));
   ASSERT_FALSE(::IsWindow(notAWindow));
-  EXPECT_FALSE(job.RunWithProgress(IDS_LOADING, notAWindow));
+  EXPECT_FALSE(RunBehindDialog(job, notAWindow));
   EXPECT_FALSE(job.passedGate);
   EXPECT_FALSE(job.ran);
+}
+
+// A host that fails: it throws from RunModal, before it releases the start gate or after it
+// has (its report window then stays up and keeps answering "go on").
+class ThrowingHost : public ProgressHost {
+ public:
+  ThrowingHost(bool releaseGate, const std::atomic<int>& steps) : releaseGate_(releaseGate), steps_(steps) {}
+  ~ThrowingHost() override {
+    if (window_) ::DestroyWindow(window_);
+  }
+
+  INT_PTR RunModal(platform::Mutex& startLock) override {
+    if (releaseGate_) {
+      window_ = ::CreateWindowExA(0, ClassName(), "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+      released_ = true;
+      startLock.Unlock();
+      // Answer the job until it has made a few steps, then fail.
+      WaitFor([&] {
+        MSG message;
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+        return steps_ >= 3;
+      });
+    }
+    throw std::runtime_error("the host failed");
+  }
+  bool IsStartGateReleased() const override { return released_; }
+  HWND GetReportWindow() const override { return window_; }
+
+ private:
+  static LRESULT CALLBACK AnswerGoOn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return message == WM_PROGRESS_REPORT ? 1 : ::DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+  static const char* ClassName() {
+    static const char* name = [] {
+      WNDCLASSA windowClass = {};
+      windowClass.lpfnWndProc = &AnswerGoOn;
+      windowClass.lpszClassName = "TrellumTestAnsweringHost";
+      ::RegisterClassA(&windowClass);
+      return windowClass.lpszClassName;
+    }();
+    return name;
+  }
+
+  bool releaseGate_;
+  const std::atomic<int>& steps_;
+  bool released_ = false;
+  HWND window_ = nullptr;
+};
+
+// Runs body on a thread of its own and waits up to ms for it: false when it did not end in
+// time. A run that hangs then ends the test program, rather than the test hanging.
+bool EndsWithin(DWORD ms, const std::function<void()>& body) {
+  platform::Thread runner;
+  runner.Start([&]() -> DWORD {
+    body();
+    return 0;
+  });
+  if (runner.Wait(ms)) return true;
+  ADD_FAILURE() << "the run did not end within " << ms << " ms";
+  std::fflush(stdout);
+  ::ExitProcess(1);
+}
+
+TEST(BackThread, AHostThatThrowsLetsTheJobGiveUpAndTheRunEnds) {
+  struct Case {
+    const char* name;
+    bool releaseGate;
+  };
+  for (const Case& c : {Case{"before the gate", false}, Case{"after the gate, window up", true}}) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> steps{0};
+    bool stopped = false, threw = false;
+    ScriptJob job([&](ScriptJob& job) {
+      job.SetProgressRange(1000);
+      for (int i = 0; i < 1000 && !stopped; ++i) {
+        if (job.StepProgress(true)) {
+          ++steps;
+        } else {
+          stopped = true;
+        }
+      }
+    });
+    EXPECT_TRUE(EndsWithin(30000, [&] {
+      ThrowingHost host(c.releaseGate, steps);
+      try {
+        job.RunWithProgress(host);
+      } catch (const std::runtime_error&) {
+        threw = true;
+      }
+    }));
+    EXPECT_TRUE(threw);  // the exception goes on to the owner
+    EXPECT_EQ(c.releaseGate, job.passedGate);
+    EXPECT_EQ(c.releaseGate, job.ran);
+    if (c.releaseGate) {
+      EXPECT_TRUE(stopped);  // told to stop at its next step after the failure
+      EXPECT_LT(steps, 1000);
+    }
+  }
 }
 
 struct NumberCase {

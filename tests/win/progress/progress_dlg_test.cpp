@@ -157,6 +157,38 @@ TEST(ProgressDlg, ASecondRangeResetsThePosition) {
   EXPECT_EQ(8, upper);
 }
 
+// A run of steps moves the bar at once; its painting is put off for a moment, and the bar comes
+// back on screen, at its true position, when the steps pause.
+TEST(ProgressDlg, StepsMoveTheBarAtOnceAndItIsPaintedAgainWhenTheyPause) {
+  std::vector<int> positions;
+  bool shownAfterPause = false, shownAfterRange = false;
+  int posWhenShown = -1;
+  ScriptedRun run = RunScripted(
+      [&](const DialogWatch& dlg) {
+        HWND bar = ::GetDlgItem(dlg.hwnd(), IDC_PROGRESS);
+        dlg.SetRange(20);
+        for (int i = 0; i < 5; ++i) {
+          dlg.Send(PROGRESS_STEP);
+          positions.push_back(dlg.Pos());
+        }
+        shownAfterPause = WaitFor([&] { return ::IsWindowVisible(bar) != FALSE; }, 5000);
+        posWhenShown = dlg.Pos();
+        dlg.Send(PROGRESS_STEP);
+        dlg.Send(PROGRESS_RANGE, 8);  // a new range paints at once, whatever was put off
+        shownAfterRange = ::IsWindowVisible(bar) != FALSE;
+        dlg.Send(PROGRESS_STEP);
+        dlg.Post(PROGRESS_END_OK);
+      },
+      IDS_LOADING);
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), positions);
+  EXPECT_TRUE(shownAfterPause);
+  EXPECT_EQ(5, posWhenShown);
+  EXPECT_TRUE(shownAfterRange);
+  EXPECT_EQ(IDOK, run.result);
+  EXPECT_EQ(8, run.finalPos);
+  EXPECT_FALSE(run.forcedClose);
+}
+
 TEST(ProgressDlg, EscapeAsksToCancelButNeitherKeyClosesTheDialog) {
   bool openAfterEnter = false, openAfterEscape = false, flushed = false;
   LRESULT answerAfterEnter = -1, answerAfterEscape = -1;

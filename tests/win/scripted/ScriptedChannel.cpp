@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -62,6 +63,7 @@ struct State {
   std::vector<LoggedCall> log;
   std::map<DWORD, int> initDepth;
   std::string logFile;
+  int releaseThreadWaitMs = 0;  // 0: ZQRelease starts no thread
 };
 
 State& TheState() {
@@ -84,7 +86,8 @@ bool WaitUntil(ULONGLONG deadline) {
   const ULONGLONG now = GetTickCount64();
   if (now >= deadline) return false;
   const ULONGLONG left = deadline - now;
-  SleepConditionVariableSRW(&TheState().changed, &TheState().lock, static_cast<DWORD>(std::min<ULONGLONG>(left, 60000)), 0);
+  SleepConditionVariableSRW(&TheState().changed, &TheState().lock, static_cast<DWORD>(std::min<ULONGLONG>(left, 60000)),
+                            0);
   return true;
 }
 
@@ -227,13 +230,36 @@ ZQ_EXPORT int __stdcall ZQInitialize(void) {
   return Log(call);
 }
 
+namespace {
+
+DWORD WINAPI ReleaseHelper(void*) { return 0; }
+
+// As a real library may: starts a thread of its own and waits for it. Under the loader lock the
+// thread cannot start running, so the wait ends only at the bound.
+bool RunReleaseHelper(int waitMs) {
+  HANDLE thread = CreateThread(nullptr, 0, &ReleaseHelper, nullptr, 0, nullptr);
+  if (!thread) return false;
+  const bool ended = WaitForSingleObject(thread, static_cast<DWORD>(waitMs)) == WAIT_OBJECT_0;
+  CloseHandle(thread);
+  return ended;
+}
+
+int ReleaseWaitMs() {
+  Lock lock;
+  return TheState().releaseThreadWaitMs;
+}
+
+}  // namespace
+
 ZQ_EXPORT int __stdcall ZQRelease(void) {
+  const int waitMs = ReleaseWaitMs();
+  const bool helperRan = waitMs <= 0 || RunReleaseHelper(waitMs);
   Lock lock;
   ScriptedCall call = NewCall("ZQRelease");
   call.result = ZQ_NOT_INITIALIZED;
   if (call.threadInitialised) {
     --TheState().initDepth[call.threadId];
-    call.result = ZQ_OK;
+    call.result = helperRan ? ZQ_OK : kScriptedReleaseStuck;
   }
   return Log(call);
 }
@@ -539,11 +565,19 @@ SCRIPTED_API void ScriptedSetLogFile(const char* path) {
   TheState().logFile = path ? path : "";
 }
 
+SCRIPTED_API void ScriptedReleaseStartsThread(int waitMs) {
+  Lock lock;
+  TheState().releaseThreadWaitMs = waitMs;
+}
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     char path[MAX_PATH];
     const DWORD length = GetEnvironmentVariableA("SCRIPTED_ZQAPI_LOG", path, sizeof path);
     if (length > 0 && length < sizeof path) TheState().logFile = path;
+    char wait[16];
+    const DWORD waitLength = GetEnvironmentVariableA("SCRIPTED_ZQAPI_RELEASE_THREAD", wait, sizeof wait);
+    if (waitLength > 0 && waitLength < sizeof wait) TheState().releaseThreadWaitMs = std::atoi(wait);
   } else if (reason == DLL_PROCESS_DETACH) {
     AppendToFile(TheState().logFile, "detach\r\n");
   }

@@ -7,8 +7,9 @@
 // ScriptedChannel.cmake: it lands in the folder of the scripted DLL.
 //
 // What the seven functions do:
-// - ZQInitialize / ZQRelease count per thread. Every other call made on a thread with no
-//   ZQInitialize in effect fails with ZQ_NOT_INITIALIZED (-1) and is logged as such.
+// - ZQInitialize / ZQRelease count per thread. With ScriptedReleaseStartsThread, ZQRelease
+//   first starts a thread and waits for it to end, as real channel libraries do. Every other call made on a thread with
+//   no ZQInitialize in effect fails with ZQ_NOT_INITIALIZED (-1) and is logged as such.
 // - ZQGetAvailableChannel reports the records of ScriptedSetChannels: with no buffer (or too
 //   small a size) -4 and the size needed; with room, the records and their number. The
 //   ScriptedList* faults change that.
@@ -47,7 +48,7 @@ struct ScriptedRecord {
 
 // One logged call of the seven functions. Fields a function does not have are 0.
 struct ScriptedCall {
-  char function[24];       // "ZQInitialize", "ZQSend", ...
+  char function[24];  // "ZQInitialize", "ZQSend", ...
   DWORD threadId;
   int threadInitialised;   // the thread had ZQInitialize in effect (1) or not (0)
   int nameKind;            // ZQGetAvailableChannel, ZQOpenChannel
@@ -59,7 +60,7 @@ struct ScriptedCall {
   int sizeOut;             // *size on return
   int timeout;             // ZQReceive, as passed
   int result;
-  int dataLength;          // bytes sent (ZQSend) or delivered (ZQReceive); see ScriptedGetCallData
+  int dataLength;  // bytes sent (ZQSend) or delivered (ZQReceive); see ScriptedGetCallData
 };
 
 // --- Whole state
@@ -138,6 +139,15 @@ SCRIPTED_API int ScriptedInitDepth(DWORD threadId);
 // SCRIPTED_ZQAPI_LOG names such a file from the moment the library is loaded. Null: no file.
 SCRIPTED_API void ScriptedSetLogFile(const char* path);
 
+// --- Release
+// ZQRelease's result when the thread it started did not end within its bound (or could not be
+// started): the library was released where no new thread can run, under the loader lock.
+constexpr int kScriptedReleaseStuck = -30;
+// From now on ZQRelease starts a thread and waits up to waitMs for it to end before it releases
+// (0: it starts none). The environment variable SCRIPTED_ZQAPI_RELEASE_THREAD sets the same
+// from the moment the library is loaded. ScriptedReset leaves it as it is.
+SCRIPTED_API void ScriptedReleaseStartsThread(int waitMs);
+
 // C++ conveniences over the functions above.
 namespace scripted {
 
@@ -145,9 +155,7 @@ inline void SetChannels(std::initializer_list<ScriptedRecord> records) {
   ScriptedSetChannels(records.begin(), static_cast<int>(records.size()));
 }
 
-inline void QueueReply(const std::string& bytes) {
-  ScriptedQueueReply(bytes.data(), static_cast<int>(bytes.size()));
-}
+inline void QueueReply(const std::string& bytes) { ScriptedQueueReply(bytes.data(), static_cast<int>(bytes.size())); }
 
 inline std::vector<ScriptedCall> Calls() {
   std::vector<ScriptedCall> calls;

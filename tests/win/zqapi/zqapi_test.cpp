@@ -1,12 +1,13 @@
 // Our ZQAPI.dll against the printer emulator: every call contract of the channel library, and faults.
-#include <windows.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cstring>
 #include <fstream>
 #include <thread>
 
+#include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
 #include "printer/ZQPrinter.h"
@@ -111,8 +112,10 @@ class ZqapiTest : public ::testing::Test {
   // The preset record that a reply on a channel type carries, read by the program's parser.
   static SlipMemory Parse(const std::string& reply, unsigned long type) {
     BinaryData data(reply.data(), static_cast<int>(reply.size()));
-    if (type == kFramed) StripFrameHeader(data);
-    else StripLineHeader(data);
+    if (type == kFramed)
+      StripFrameHeader(data);
+    else
+      StripLineHeader(data);
     SlipMemory preset(0);
     preset.SetReply(data);
     return preset;
@@ -134,10 +137,11 @@ class ZqapiTest : public ::testing::Test {
 
 TEST_F(ZqapiTest, ThePrinterClassReadsTheRecordTheEmulatorHolds) {
   Start();
-  // On a thread of its own, as the preset loader runs: the thread's end releases the library.
+  // On a thread of its own, as the preset loader runs: the scope's end releases the library.
   int status = 0, received = 0;
   std::string record;
   std::thread([&] {
+    ChannelLibraryScope channelLibrary;
     ZQPrinter printer(kPrinter, 1);
     status = printer.QueryChannel(ChannelCommandRaw);
     if (printer.Send(SlipMemory(3).RequestCommand(), ChannelCommandRaw) != ZQ_OK) return;
@@ -166,19 +170,22 @@ TEST_F(ZqapiTest, ChannelListNegotiatesItsSize) {
   EXPECT_EQ(24, small);
 
   ASSERT_EQ(3, zq->GetAvailableChannel(1, kPrinter, records, &size));
-  const unsigned char expected[24] = {0x03, 0x00, 0x01, 0x10, 0x01, 0x00, 0, 0, 0x03, 0x00, 0x00, 0x10,
-                                      0x01, 0x00, 0,    0,    0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0, 0};
+  const unsigned char expected[24] = {0x03, 0x00, 0x01, 0x10, 0x01, 0x00, 0,    0,    0x03, 0x00, 0x00, 0x10,
+                                      0x01, 0x00, 0,    0,    0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0,    0};
   EXPECT_EQ(0, std::memcmp(expected, records, sizeof expected));
 }
 
 TEST_F(ZqapiTest, PrinterNamesCompareAsTheSystemCompares) {
   Start();
-  struct Case { const char* name; bool known; } cases[] = {
-    {"Trellum テスト-A", true},
-    {"TRELLUM テスト-a", true},
-    {"Trellum テスト-A ", false},
-    {"Trellum", false},
-    {"", false},
+  struct Case {
+    const char* name;
+    bool known;
+  } cases[] = {
+      {"Trellum テスト-A", true},
+      {"TRELLUM テスト-a", true},
+      {"Trellum テスト-A ", false},
+      {"Trellum", false},
+      {"", false},
   };
   for (const auto& c : cases) {
     int size = 0;
@@ -190,13 +197,16 @@ TEST_F(ZqapiTest, PrinterNamesCompareAsTheSystemCompares) {
 TEST_F(ZqapiTest, MappingFileLayouts) {
   Start();
   std::string port = std::to_string(emulator.port());
-  struct Case { std::string text; bool known; } cases[] = {
-    {"[Printers]\nTrellum テスト-A=" + port + "\n", true},
-    {"; comment\r\n[Other]\nTrellum テスト-A=1\r\n[printers]\r\n  trellum テスト-a = " + port + "  \r\n", true},
-    {"[Printers]\nOther=1\nTrellum テスト-A=" + port + "\nTrellum テスト-A=1\n", true},
-    {"Trellum テスト-A=" + port + "\n", false},  // outside the section
-    {"[Printers]\nTrellum テスト-A=99999\n", false},
-    {"[Printers]\nTrellum テスト-A=12ab\n", false},
+  struct Case {
+    std::string text;
+    bool known;
+  } cases[] = {
+      {"[Printers]\nTrellum テスト-A=" + port + "\n", true},
+      {"; comment\r\n[Other]\nTrellum テスト-A=1\r\n[printers]\r\n  trellum テスト-a = " + port + "  \r\n", true},
+      {"[Printers]\nOther=1\nTrellum テスト-A=" + port + "\nTrellum テスト-A=1\n", true},
+      {"Trellum テスト-A=" + port + "\n", false},  // outside the section
+      {"[Printers]\nTrellum テスト-A=99999\n", false},
+      {"[Printers]\nTrellum テスト-A=12ab\n", false},
   };
   std::string file = emulator.folder() + "\\custom.ini";
   SetEnvironmentVariableA("ZQAPI_INI", file.c_str());
@@ -360,8 +370,14 @@ TEST_F(ZqapiTest, ByteLogHoldsEveryByteSentPerChannel) {
   ASSERT_EQ(ZQ_OK, Request(raw, kRaw, 3));
   ASSERT_EQ(ZQ_OK, Request(framed, kFramed, 3));
   ASSERT_EQ(ZQ_OK, Request(raw, kRaw, 5));
-  EXPECT_EQ(std::string("CM\x02\x00\x01\x03" "CM\x02\x00\x01\x05", 12), emulator.readLog(kRaw));
-  EXPECT_EQ(std::string("\x03\x00\x07\x00" "CM\x02\x00\x01\x03", 10), emulator.readLog(kFramed));
+  EXPECT_EQ(std::string("CM\x02\x00\x01\x03"
+                        "CM\x02\x00\x01\x05",
+                        12),
+            emulator.readLog(kRaw));
+  EXPECT_EQ(std::string("\x03\x00\x07\x00"
+                        "CM\x02\x00\x01\x03",
+                        10),
+            emulator.readLog(kFramed));
   EXPECT_EQ("", emulator.readLog(kData));
 }
 

@@ -1,0 +1,74 @@
+// Dots per inch of windows, and sizes that follow them.
+#include "platform/Dpi.h"
+
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+// A function of user32.dll that older systems lack; null there. Looked up at each use: the
+// calls are rare (a dialog's start and a DPI change) and nothing is kept between them.
+template <typename Function>
+Function FindUser32Function(const char* name) {
+  HMODULE user32 = ::GetModuleHandleA("user32.dll");
+  FARPROC found = user32 ? ::GetProcAddress(user32, name) : nullptr;
+  // FARPROC is only a generic function pointer: the caller names the real type.
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+
+using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
+using SetDialogDpiChangeBehaviorFunction = BOOL(WINAPI*)(HWND, int, int);
+
+// DIALOG_DPI_CHANGE_BEHAVIORS: DDC_DISABLE_ALL.
+constexpr int kDialogDpiChangeDisableAll = 1;
+
+}  // namespace
+
+int ScaleForDpi(int value, UINT dpi) { return ::MulDiv(value, static_cast<int>(dpi), kDefaultDpi); }
+
+int UnscaleForDpi(int value, UINT dpi) {
+  if (dpi == 0) return value;
+  return ::MulDiv(value, kDefaultDpi, static_cast<int>(dpi));
+}
+
+UINT GetScreenDpi() {
+  HDC screen = ::GetDC(nullptr);
+  int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 0;
+  if (screen) ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : kDefaultDpi;
+}
+
+UINT GetWindowDpi(HWND window) {
+  const auto getDpiForWindow = FindUser32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+  UINT dpi = getDpiForWindow && window ? getDpiForWindow(window) : 0;
+  return dpi ? dpi : GetScreenDpi();
+}
+
+int GetSystemMetricForDpi(int index, UINT dpi) {
+  const auto getSystemMetricsForDpi =
+      FindUser32Function<GetSystemMetricsForDpiFunction>("GetSystemMetricsForDpi");
+  if (getSystemMetricsForDpi) return getSystemMetricsForDpi(index, dpi);
+  // Older systems give every metric at the screen's DPI.
+  return ::MulDiv(::GetSystemMetrics(index), static_cast<int>(dpi), static_cast<int>(GetScreenDpi()));
+}
+
+int NearestSize(int wanted, std::initializer_list<int> sizes) {
+  int best = 0;
+  bool found = false;
+  for (int size : sizes) {
+    int distance = std::abs(size - wanted);
+    int bestDistance = std::abs(best - wanted);
+    if (!found || distance < bestDistance || (distance == bestDistance && size > best)) best = size;
+    found = true;
+  }
+  return best;
+}
+
+void DisableAutomaticDialogScaling(HWND dialog) {
+  const auto setBehavior =
+      FindUser32Function<SetDialogDpiChangeBehaviorFunction>("SetDialogDpiChangeBehavior");
+  if (setBehavior && dialog) setBehavior(dialog, kDialogDpiChangeDisableAll, kDialogDpiChangeDisableAll);
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// ProgressHost: what runs on the owner's thread while a BackThread job works, and the report
+// message the job sends it.
+#pragma once
+#include <windows.h>
+
+#include "platform/Mutex.h"
+
+// The worker's report to the host's window: wParam a code below, lParam its value.
+constexpr UINT WM_PROGRESS_REPORT = WM_USER + 1;
+
+enum ProgressCode : WPARAM {
+  PROGRESS_STEP = 0,        // sent: one step; answers 1, or 0 once cancelled
+  PROGRESS_RANGE = 1,       // posted: range 0 to lParam, position 0
+  PROGRESS_END_OK = 2,      // posted: bar full, closes with IDOK
+  PROGRESS_END_CANCEL = 3,  // posted: closes with IDCANCEL
+  PROGRESS_QUERY = 4,       // sent: answers 1, or 0 once cancelled
+  PROGRESS_TEXT = 5,        // shows the string resource lParam
+};
+
+// The owner's side of a run: the progress dialog in the program, a windowless host elsewhere.
+class ProgressHost {
+ public:
+  virtual ~ProgressHost() = default;
+  // Runs until the job's closing code arrives. Releases startLock, which the caller holds
+  // locked, once the report window is up. IDOK, IDCANCEL, or -1 when it could not start.
+  virtual INT_PTR RunModal(platform::Mutex& startLock) = 0;
+  // Whether RunModal released the start gate. Read on the owner's thread.
+  virtual bool IsStartGateReleased() const = 0;
+  // Where WM_PROGRESS_REPORT goes; set before the gate is released and kept afterwards.
+  virtual HWND GetReportWindow() const = 0;
+};
