@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the Wine runtime and the tests need; quick when all are there.
+#   install-packages.sh          what ./run build and ./run test need
+#   install-packages.sh vm32     what the 32-bit guest of ./run test32 needs besides (scripts/vm32/)
 set -euo pipefail
 
-packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  wine wine32:i386 wine64 xvfb xauth x11-utils imagemagick
-  fonts-ipafont-gothic locales procps file python3
-)
+if [ "${1:-}" = vm32 ]; then
+  # QEMU, a static shell for the guest's initramfs, and mkfs.ext4 for its disk image.
+  packages=(qemu-system-x86 busybox-static e2fsprogs)
+else
+  packages=(
+    cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
+    g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    wine wine32:i386 wine64 xvfb xauth x11-utils imagemagick
+    fonts-ipafont-gothic locales procps file python3
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Creates the project's Wine prefix once (Japanese font, Wine's own fonts, font substitute)
-# and the host locale Wine needs; quick when all is there.
+# and the host locale Wine needs; quick when all is there. --locale-only: just the locale.
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 
@@ -8,6 +8,7 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
   $SUDO localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi
+[ "${1:-}" = --locale-only ] && exit 0
 
 # Without a window manager (Xvfb alone), Wine waits about 2 s for the window manager's answer each
 # time a window it leaves to one is hidden or closed. Windows that Wine manages itself need no
@@ -30,17 +31,23 @@ fi
 echo "creating the Wine prefix in $WINEPREFIX (once)" >&2
 rm -rf "$WINEPREFIX"
 mkdir -p "$(dirname "$WINEPREFIX")"
-wine wineboot -i >/dev/null 2>&1 </dev/null
+# Under CPU emulation the first process may stop waiting for the prefix's set-up (and fail)
+# while wineboot goes on: wait for all of Wine to finish, then judge the prefix by what it holds.
+wine wineboot -i >/dev/null 2>&1 </dev/null || true
 wineserver -w
+for f in kernel32.dll user32.dll wineboot.exe cmd.exe; do
+  [ -f "$WINEPREFIX/drive_c/windows/system32/$f" ] || { echo "the new Wine prefix lacks $f" >&2; exit 1; }
+done
 
 fonts=$WINEPREFIX/drive_c/windows/Fonts
 mkdir -p "$fonts"
 cp /usr/share/wine/fonts/* "$fonts/" 2>/dev/null || true
 cp /usr/share/fonts/opentype/ipafont-gothic/*.ttf "$fonts/" 2>/dev/null || true
 
+# A crashing test program must end, not wait in a crash dialog until the run's time-out.
 # The dialogs ask for "ＭＳ Ｐゴシック"; IPAPGothic draws it. regedit takes the file in Shift-JIS.
 reg=$(mktemp --suffix=.reg)
-printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"ＭＳ Ｐゴシック"="IPAPGothic"\r\n"ＭＳ ゴシック"="IPAGothic"\r\n"MS UI Gothic"="IPAPGothic"\r\n\r\n' \
+printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"ＭＳ Ｐゴシック"="IPAPGothic"\r\n"ＭＳ ゴシック"="IPAGothic"\r\n"MS UI Gothic"="IPAPGothic"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]\r\n"ShowCrashDialog"=dword:00000000\r\n\r\n' \
   | iconv -f UTF-8 -t CP932 > "$reg"
 wine regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1 </dev/null
 rm -f "$reg"
