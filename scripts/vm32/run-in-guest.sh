@@ -147,6 +147,8 @@ guest_environment() {
   cat <<GUEST
 set -euo pipefail
 export TRELLUM_ROOT=$(printf '%q' "$ROOT") TRELLUM_TEST_ARCH=i686
+# The emulated CPU is many times slower: the end-to-end tests' hang checks wait longer.
+export TRELLUM_TEST_TIME_SCALE=\${TRELLUM_TEST_TIME_SCALE:-4}
 export WINEPREFIX=/var/lib/trellum/wine-prefix-win32
 cd "\$TRELLUM_ROOT"
 GUEST

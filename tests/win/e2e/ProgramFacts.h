@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 // Texts the program shows, as it shows them (code page 932).
@@ -22,5 +23,13 @@ constexpr int kListId = 1000;
 constexpr int kSaveId = 1004;
 constexpr UINT kUnavailable = 1, kChosen = 2, kAvailable = 3;
 
-constexpr DWORD kWindowTimeoutMs = 30000;
-constexpr DWORD kHandledTimeoutMs = 10000;
+// Hang checks, not performance checks. TRELLUM_TEST_TIME_SCALE stretches them where the CPU is
+// emulated (the 32-bit guest), so that a slow machine is not taken for a hung program.
+inline DWORD ScaledTimeoutMs(DWORD ms) {
+  char text[16] = {};
+  DWORD length = ::GetEnvironmentVariableA("TRELLUM_TEST_TIME_SCALE", text, sizeof text);
+  int scale = length > 0 && length < sizeof text ? std::atoi(text) : 1;
+  return ms * static_cast<DWORD>(scale >= 1 && scale <= 20 ? scale : 1);
+}
+inline const DWORD kWindowTimeoutMs = ScaledTimeoutMs(30000);
+inline const DWORD kHandledTimeoutMs = ScaledTimeoutMs(10000);

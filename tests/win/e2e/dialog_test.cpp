@@ -72,7 +72,7 @@ class SelectDialogTest : public EndToEndTest {
 
 TEST_F(SelectDialogTest, ListsEveryPresetWithItsNamePathStateAndNumber) {
   DeleteStoredWidths();
-  OpenMixed();
+  ASSERT_NO_FATAL_FAILURE(OpenMixed());
   ASSERT_EQ(static_cast<int>(std::size(kMixedRows)), list_->Count());
   for (int row = 0; row < list_->Count(); ++row) {
     SCOPED_TRACE(row);
@@ -94,7 +94,7 @@ TEST_F(SelectDialogTest, ListsEveryPresetWithItsNamePathStateAndNumber) {
 }
 
 TEST_F(SelectDialogTest, TheChosenRowAndSaveFollowTheSelection) {
-  OpenMixed();
+  ASSERT_NO_FATAL_FAILURE(OpenMixed());
   // An available row becomes the chosen one; the one before becomes available.
   ClickAndWait(1);
   EXPECT_EQ(1, ChosenRow());
@@ -163,7 +163,7 @@ TEST_F(SelectDialogTest, AClickThatSelectsNoRowChangesNothing) {
 
 TEST_F(SelectDialogTest, EnterMovesTheFocusToSaveAndCancelledConfirmationChangesNothing) {
   WriteStoredWidths(111, 112);
-  OpenMixed();
+  ASSERT_NO_FATAL_FAILURE(OpenMixed());
   ClickAndWait(5);
   ASSERT_EQ(5, ChosenRow());
   ASSERT_EQ(list_->hwnd(), FocusOf(program_.ThreadId()));
@@ -194,7 +194,7 @@ TEST_F(SelectDialogTest, EnterMovesTheFocusToSaveAndCancelledConfirmationChanges
 }
 
 TEST_F(SelectDialogTest, DoubleClickOnAnAvailableRowSelectsItsPresetOnThePrinter) {
-  OpenMixed();
+  ASSERT_NO_FATAL_FAILURE(OpenMixed());
   list_->SetColumnWidth(0, 140);
   list_->SetColumnWidth(1, 90);
   // An unavailable row does nothing on a double click.
@@ -217,7 +217,7 @@ TEST_F(SelectDialogTest, DoubleClickOnAnAvailableRowSelectsItsPresetOnThePrinter
 }
 
 TEST_F(SelectDialogTest, SaveOnTheFirstRowSelectsPresetZero) {
-  OpenMixed();
+  ASSERT_NO_FATAL_FAILURE(OpenMixed());
   ClickAndWait(0);
   ASSERT_EQ(0, ChosenRow());
   PostClick(save_);
@@ -263,7 +263,7 @@ TEST_F(SelectDialogTest, APrinterWithoutTypeCodeOneReportsTheFailedSelectAndStil
 
 TEST_F(SelectDialogTest, StoredWidthsAreUsedAsTheyAreAndEscapeStoresTheNewOnes) {
   WriteStoredWidths(0, 123);
-  OpenMixed();
+  ASSERT_NO_FATAL_FAILURE(OpenMixed());
   EXPECT_EQ(0, list_->ColumnWidth(0));
   EXPECT_EQ(123, list_->ColumnWidth(1));
 

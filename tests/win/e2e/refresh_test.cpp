@@ -81,7 +81,7 @@ class RefreshTest : public EndToEndTest {
 };
 
 TEST_F(RefreshTest, F5ShowsTheNewPresetsKeepsTheUsersChoiceAndTheColumnWidths) {
-  Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
   list_->Click(3);
   ASSERT_TRUE(WaitUntilHandled(dialog_, kHandledTimeoutMs));
   ASSERT_EQ(kChosen, list_->StateImage(3));
@@ -89,11 +89,11 @@ TEST_F(RefreshTest, F5ShowsTheNewPresetsKeepsTheUsersChoiceAndTheColumnWidths) {
   list_->SetColumnWidth(1, 97);
 
   // Preset 1 renamed, preset 2 made current on the panel, preset 4 defined.
-  ChangePrinter(
+  ASSERT_NO_FATAL_FAILURE(ChangePrinter(
       "preset 1 name=\"納品書B\" path=1 state=2\n"
       "preset 2 name=\"請求書\" path=3 state=1\n"
       "preset 3 name=\"見積書\" path=2 state=2\n"
-      "preset 4 name=\"宛名ラベル\" path=4 state=2\n");
+      "preset 4 name=\"宛名ラベル\" path=4 state=2\n"));
   ASSERT_TRUE(Refresh("1 納品書B"));
   // The user's preset 3 is still the chosen row; the printer's current one is available.
   ExpectRows({{"0 [通常]", "", kAvailable},
@@ -109,10 +109,10 @@ TEST_F(RefreshTest, F5ShowsTheNewPresetsKeepsTheUsersChoiceAndTheColumnWidths) {
   EXPECT_EQ(MAKELONG(kSaveId, DC_HASDEFID), static_cast<DWORD>(Ask(dialog_, DM_GETDEFID)));
 
   // Preset 3 can no longer be chosen: the printer's current preset is the chosen row again.
-  ChangePrinter(
+  ASSERT_NO_FATAL_FAILURE(ChangePrinter(
       "preset 1 name=\"納品書C\" path=1 state=2\n"
       "preset 2 name=\"請求書\" path=3 state=1\n"
-      "preset 3 name=\"見積書\" path=2 state=3\n");
+      "preset 3 name=\"見積書\" path=2 state=3\n"));
   ASSERT_TRUE(Refresh("1 納品書C"));
   ExpectRows({{"0 [通常]", "", kAvailable},
               {"1 納品書C", "前トラクタ", kAvailable},
@@ -133,7 +133,7 @@ TEST_F(RefreshTest, F5ShowsTheNewPresetsKeepsTheUsersChoiceAndTheColumnWidths) {
 }
 
 TEST_F(RefreshTest, AFailedRefreshIsReportedAndTheListStaysAsItWas) {
-  Open();
+  ASSERT_NO_FATAL_FAILURE(Open());
   const std::vector<Row> before = Rows();
   emulator_.stop();
   PostKey(list_->hwnd(), VK_F5);
