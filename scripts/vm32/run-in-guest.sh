@@ -183,6 +183,8 @@ ensure_prefix
 cmd=$VM/tests.sh
 {
   guest_environment
+  # Settings added to the prefix since the image was made reach it here (quick when none).
+  echo 'scripts/prepare-wine.sh'
   echo 'source scripts/wine-session.sh'
   echo 'trellum_wine_session_start'
   printf 'ctest --test-dir build/test-i686 --output-on-failure --timeout 1500'
