@@ -283,8 +283,9 @@ TEST_F(CmdTest, AnOpenDialogForThePrinterGivesSeven) {
 }
 
 TEST_F(CmdTest, TheCommandHoldsThePrinterAgainstADialog) {
-  // Slow replies keep the command loading while the dialog is started.
-  ServePrinter(kMixedPrinter, kMixedProfile, {"--fault", "delay-ms=400"});
+  // Slow replies keep the command loading while the dialog is started, however slowly the
+  // machine starts a program.
+  ServePrinter(kMixedPrinter, kMixedProfile, {"--fault", "delay-ms=" + std::to_string(ScaledTimeoutMs(1000))});
   TraceFile trace;
   CmdProcess command;
   ASSERT_TRUE(command.Start(Args("list", "/TRACE \"" + trace.path() + "\"")));
