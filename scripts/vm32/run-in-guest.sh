@@ -122,10 +122,13 @@ boot_guest() {
     -drive "file=$VM/prefix.img,format=raw,if=virtio,cache=unsafe$snapshot" \
     </dev/null >"$VM/qemu.log" 2>&1 &
   local qemu=$!
+  # An interrupted run takes its guest with it.
+  trap 'kill "$qemu" 2>/dev/null || true' EXIT INT TERM
   tail -n +1 -F --pid="$qemu" "$job/output.log" 2>/dev/null &
   local tailer=$!
   local qstatus=0
   wait "$qemu" || qstatus=$?
+  trap - EXIT INT TERM
   wait "$tailer" 2>/dev/null || true
   say "guest ran $((SECONDS - start)) s"
   if [ -s "$job/status" ]; then

@@ -57,11 +57,21 @@ std::string TempFile() {
   return file;
 }
 
+// Ends a writer still running when the test stops early, so that no process outlives it.
+struct EndWriterIfRunning {
+  const platform::Handle& process;
+  ~EndWriterIfRunning() {
+    if (process && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) ::TerminateProcess(process.get(), 1);
+  }
+};
+
 TEST(TraceLog, TwoProcessesNeverSplitALine) {
   const std::string path = TempFile();
   const auto start = std::chrono::steady_clock::now();
   platform::Handle a = StartWriter(path, 'a');
+  EndWriterIfRunning endA{a};
   platform::Handle b = StartWriter(path, 'b');
+  EndWriterIfRunning endB{b};
   ASSERT_TRUE(a && b);
   HANDLE both[] = {a.get(), b.get()};
   ASSERT_EQ(::WaitForMultipleObjects(2, both, TRUE, 120000), WAIT_OBJECT_0);
