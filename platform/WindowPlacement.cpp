@@ -30,12 +30,6 @@ void CenterIn(HWND window, const RECT& around, const RECT& area) {
 
 }  // namespace
 
-void CenterOnScreen(HWND window) {
-  RECT area;
-  if (!WorkAreaOf(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), area)) return;
-  CenterIn(window, area, area);
-}
-
 void CenterOnOwnerOrWorkArea(HWND window) {
   HWND owner = ::GetWindow(window, GW_OWNER);
   HMONITOR monitor = nullptr;

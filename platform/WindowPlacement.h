@@ -4,9 +4,6 @@
 
 namespace platform {
 
-// Centres the window in the work area of the monitor it is on (the nearest one).
-void CenterOnScreen(HWND window);
-
 // Centres a window on its owner when the owner is visible and not minimized, else in the work
 // area of the monitor that the owner, or without an owner the cursor, is on. The window is kept
 // inside that work area as far as its size allows.
