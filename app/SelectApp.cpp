@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "TrellumVersion.h"
 #include "app/CommandLine.h"
 #include "app/DiskResponseFile.h"
 #include "settings/ProfileCheck.h"
@@ -15,7 +16,7 @@ bool SelectApp::InitInstance() {
 
   const std::string traceFile = TraceFileSetting();
   if (!traceFile.empty()) m_trace.Open(traceFile);
-  m_trace.Write(std::string("Trellum started: ") + ::GetCommandLineA());
+  m_trace.Write(std::string("Trellum " TRELLUM_VERSION " started: ") + ::GetCommandLineA());
 
   if (!ParseArguments(std::string(ArgumentText(::GetCommandLineA())))) {
     m_trace.Write("refused: the command line was not understood");

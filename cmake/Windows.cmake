@@ -71,20 +71,24 @@ target_link_libraries(trellum INTERFACE trellum_app)
 
 # The program.
 # The resource script; test programs that load dialogs or strings add it to their sources too.
+# Each program has its own (its identity and manifest); both include res/Strings.rc.
 set(TRELLUM_RC ${CMAKE_SOURCE_DIR}/res/Trellum.rc)
-# windres reports no dependencies: the files the script takes in are named here.
+set(TRELLUM_CMD_RC ${CMAKE_SOURCE_DIR}/res/TrellumCmd.rc)
+# windres reports no dependencies: the files the scripts take in are named here.
 file(GLOB trellum_rc_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.bmp ${CMAKE_SOURCE_DIR}/res/*.ico
-     ${CMAKE_SOURCE_DIR}/res/*.manifest ${CMAKE_SOURCE_DIR}/res/*.h)
-set_source_files_properties(${TRELLUM_RC} PROPERTIES OBJECT_DEPENDS "${trellum_rc_inputs}")
+     ${CMAKE_SOURCE_DIR}/res/*.manifest ${CMAKE_SOURCE_DIR}/res/*.h ${CMAKE_SOURCE_DIR}/res/Strings.rc
+     ${CMAKE_SOURCE_DIR}/res/VersionInfo.rc)
+list(APPEND trellum_rc_inputs ${CMAKE_BINARY_DIR}/generated/TrellumVersion.h)
+set_source_files_properties(${TRELLUM_RC} ${TRELLUM_CMD_RC} PROPERTIES OBJECT_DEPENDS "${trellum_rc_inputs}")
 add_executable(Trellum WIN32 ${CMAKE_SOURCE_DIR}/app/main.cpp ${TRELLUM_RC})
 target_link_libraries(Trellum PRIVATE trellum)
 set_target_properties(Trellum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
 trellum_split_debug(Trellum)
 
-# The console program for administrators and scripts, on the same code and resources.
+# The console program for administrators and scripts, on the same code and strings.
 trellum_folder_library(trellum_cmd cmd)
 target_link_libraries(trellum_cmd PUBLIC trellum)
-add_executable(TrellumCmd ${CMAKE_SOURCE_DIR}/cmd/main.cpp ${TRELLUM_RC})
+add_executable(TrellumCmd ${CMAKE_SOURCE_DIR}/cmd/main.cpp ${TRELLUM_CMD_RC})
 target_link_libraries(TrellumCmd PRIVATE trellum_cmd)
 set_target_properties(TrellumCmd PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
 trellum_split_debug(TrellumCmd)

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "TrellumVersion.h"
 #include "app/CommandLine.h"
 #include "app/InstList.h"
 #include "cmd/PresetOutput.h"
@@ -35,13 +36,16 @@ int CmdApp::Run(std::string_view commandLine) {
   std::string error;
   const bool understood = ParseCmdArguments(SplitArguments(ArgumentText(commandLine)), m_args, error);
   OpenTrace();
-  m_trace.Write(std::string(kProgram) + " started: " + std::string(commandLine));
+  m_trace.Write(std::string(kProgram) + " " TRELLUM_VERSION " started: " + std::string(commandLine));
   int code = ExitUsage;
   if (!understood) {
     m_trace.Write("usage: " + error);
     m_err.WriteAnsi(std::string(kProgram) + ": " + error + " (" + kProgram + " /? shows the usage)\r\n");
   } else if (m_args.verb == CmdVerb::Help) {
     m_out.WriteAnsi(console::Convert(CmdUsageText(), CP_UTF8, CP_ACP));
+    code = ExitDone;
+  } else if (m_args.verb == CmdVerb::Version) {
+    m_out.WriteAnsi(CmdVersionText());
     code = ExitDone;
   } else {
     code = RunCommand();
@@ -80,6 +84,7 @@ int CmdApp::RunCommand() {
     case CmdVerb::Select:
       return Select(rows);
     case CmdVerb::Help:
+    case CmdVerb::Version:
       break;
   }
   return ExitUsage;

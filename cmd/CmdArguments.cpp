@@ -1,6 +1,7 @@
 // The console program's command line: a verb, its options, and the usage text.
 #include "cmd/CmdArguments.h"
 
+#include "TrellumVersion.h"
 #include "platform/Mbcs.h"
 
 namespace {
@@ -112,6 +113,12 @@ bool ParseCmdArguments(const std::vector<std::string>& args, CmdArguments& out, 
       return true;
     }
   }
+  for (const std::string& arg : args) {
+    if (mbcs::EqualNoCase(arg, "/VERSION")) {
+      out.verb = CmdVerb::Version;
+      return true;
+    }
+  }
   if (args.empty()) {
     error = "no command given";
     return false;
@@ -179,13 +186,18 @@ bool ParseCmdArguments(const std::vector<std::string>& args, CmdArguments& out, 
   return true;
 }
 
+std::string CmdVersionText() { return "TrellumCmd " TRELLUM_VERSION "\n"; }
+
 std::string CmdUsageText() {
-  return "Lists the paper presets stored in a printer and makes one of them current.\n"
+  return "TrellumCmd " TRELLUM_VERSION
+         "\n"
+         "Lists the paper presets stored in a printer and makes one of them current.\n"
          "\n"
          "TrellumCmd list    /P printer /M model [/O port] [/FORMAT text|csv|json]\n"
          "TrellumCmd current /P printer /M model [/O port] [/FORMAT text|csv|json]\n"
          "TrellumCmd select  /P printer /M model [/O port] /N number [/YES]\n"
          "TrellumCmd /?\n"
+         "TrellumCmd /VERSION\n"
          "\n"
          "  list     every preset, in the selection dialog's order: number, state (current,\n"
          "           available, unavailable, undefined), name, paper feed path\n"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-enum class CmdVerb { List, Current, Select, Help };
+enum class CmdVerb { List, Current, Select, Help, Version };
 enum class OutputFormat { Text, Csv, Json };
 
 // Everything the command line asked for. Texts are as given (the system code page).
@@ -25,11 +25,14 @@ struct CmdArguments {
 std::vector<std::string> SplitArguments(std::string_view text);
 
 // Parses the arguments after the program's name. False with a one-line reason in error when
-// they do not form a command; "/?" anywhere asks for the usage text.
+// they do not form a command; "/?" anywhere asks for the usage text, else "/VERSION" anywhere
+// for the version line.
 bool ParseCmdArguments(const std::vector<std::string>& args, CmdArguments& out, std::string& error);
 
-// The usage text that "/?" prints, exit codes included; lines end with "\n".
+// The usage text that "/?" prints, the version and exit codes included; lines end with "\n".
 std::string CmdUsageText();
+// The line that "/VERSION" prints: the program's name and version, ending with "\n".
+std::string CmdVersionText();
 
 // Exit codes of the console program.
 enum CmdExit : int {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TrellumVersion.h"
 #include "cmd/CmdArguments.h"
 
 namespace {
@@ -83,6 +84,24 @@ TEST(ParseCmdArguments, HelpWinsAnywhere) {
   }
 }
 
+TEST(ParseCmdArguments, VersionAnywhereUnlessHelpIsAsked) {
+  struct Case {
+    Args args;
+    CmdVerb verb;
+  } cases[] = {
+      {{"/VERSION"}, CmdVerb::Version},
+      {{"list", "/P", "p", "/version"}, CmdVerb::Version},
+      {{"bogus", "/Version"}, CmdVerb::Version},
+      {{"/VERSION", "/?"}, CmdVerb::Help},
+  };
+  for (const Case& c : cases) {
+    CmdArguments a;
+    std::string error;
+    EXPECT_TRUE(ParseCmdArguments(c.args, a, error)) << c.args[0];
+    EXPECT_EQ(a.verb, c.verb) << c.args[0];
+  }
+}
+
 TEST(ParseCmdArguments, RefusesWithAReason) {
   struct Case {
     Args args;
@@ -114,6 +133,11 @@ TEST(ParseCmdArguments, RefusesWithAReason) {
     EXPECT_FALSE(ParseCmdArguments(c.args, a, error)) << c.reason;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
   }
+}
+
+TEST(CmdUsageText, StartsWithTheVersionLine) {
+  EXPECT_EQ(CmdUsageText().rfind(CmdVersionText(), 0), 0u) << CmdUsageText();
+  EXPECT_EQ(CmdVersionText(), "TrellumCmd " TRELLUM_VERSION "\n");
 }
 
 TEST(CmdUsageText, NamesEveryExitCode) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CmdProcess.h"
+#include "TrellumVersion.h"
 #include "EndToEnd.h"
 #include "platform/RegKey.h"
 #include "platform/TraceLog.h"
@@ -221,6 +222,9 @@ TEST_F(CmdTest, UsageErrorsAndHelp) {
       {"list /M m", 1, "/P"},
       {"select /P p /M m /N x", 1, "0 to 255"},
       {"/?", 0, "130"},
+      {"/?", 0, "TrellumCmd " TRELLUM_VERSION "\r\n"},
+      {"/version", 0, "TrellumCmd " TRELLUM_VERSION "\r\n"},
+      {"list /P p /VERSION", 0, "TrellumCmd " TRELLUM_VERSION "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -374,8 +378,11 @@ TEST_F(CmdTest, TraceOfTheConsoleProgram) {
   ASSERT_EQ(result.exitCode, 0u) << result.err;
   const std::string text = trace.text();
   ExpectWholeLines(text);
+  // The first line names the program and its version.
+  EXPECT_NE(text.substr(0, text.find('\n')).find("TrellumCmd " TRELLUM_VERSION " started: "), std::string::npos)
+      << text;
   for (const char* part :
-       {"TrellumCmd started: ", " select /P ", "profile found", "ZQGetAvailableChannel(1, ", "ZQOpenChannel(1, ",
+       {" select /P ", "profile found", "ZQGetAvailableChannel(1, ", "ZQOpenChannel(1, ",
         "ZQSend(1, 6) = 0, sent 6 bytes: 43 4D 02 00 01 01 | CM....", "received ", "OK..CM:01 ", "ZQCloseChannel(",
         // The select frame on channel type 1, in the remote-mode envelope.
         "sent 27 bytes: 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 43 4E 02 00 00 01 53 56 00 00 1B "
@@ -400,8 +407,9 @@ TEST_F(CmdTest, TraceOfTheDialogProgramFromTheSetting) {
   }
   const std::string text = trace.text();
   ExpectWholeLines(text);
-  for (const char* part : {"Trellum started: ", "profile found", "ZQSend(1, 6) = 0, sent 6 bytes: 43 4D 02 00 01 06",
-                           "received ", "user: Cancel", "dialog ended with 2", "Trellum ended"}) {
+  EXPECT_NE(text.substr(0, text.find('\n')).find("Trellum " TRELLUM_VERSION " started: "), std::string::npos) << text;
+  for (const char* part : {"profile found", "ZQSend(1, 6) = 0, sent 6 bytes: 43 4D 02 00 01 06", "received ",
+                           "user: Cancel", "dialog ended with 2", "Trellum ended"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
   }
 
