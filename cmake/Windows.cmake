@@ -93,6 +93,16 @@ target_link_libraries(TrellumCmd PRIVATE trellum_cmd)
 set_target_properties(TrellumCmd PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
 trellum_split_debug(TrellumCmd)
 
+# The help beside the programs: docs/help compiled into Trellum.chm (chmcmd, of Debian's fp-utils).
+find_program(TRELLUM_CHMCMD chmcmd REQUIRED)
+file(GLOB trellum_help_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/help/*)
+add_custom_command(OUTPUT ${TRELLUM_DIST}/Trellum.chm
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-help.sh ${CMAKE_SOURCE_DIR}/docs/help
+          ${CMAKE_SOURCE_DIR}/res/resource.h ${TRELLUM_DIST}/Trellum.chm
+  DEPENDS ${trellum_help_sources} ${CMAKE_SOURCE_DIR}/res/resource.h ${CMAKE_SOURCE_DIR}/scripts/make-help.sh
+  VERBATIM)
+add_custom_target(TrellumHelp ALL DEPENDS ${TRELLUM_DIST}/Trellum.chm)
+
 # The channel library stand-in and the other Windows-side folders with their own build files.
 foreach(dir zqapi emulator driver)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)

@@ -18,6 +18,9 @@ class Library {
   // runs, not even its entry point. A bare file name is searched for as for any library.
   // Returns 0 or the Win32 error of the failure.
   DWORD LoadResourcesOnly(const char* fileName);
+  // Loads a library of Windows itself from the system folder, never from the program's or the
+  // current folder, so that no file planted there runs in its place. Returns 0 or the error.
+  DWORD LoadFromSystemFolder(const char* fileName);
 
   HMODULE get() const { return module_; }
   explicit operator bool() const { return module_ != nullptr; }

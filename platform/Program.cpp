@@ -27,11 +27,19 @@ std::string ProgramTitle() {
   return std::string(name, extension);
 }
 
-std::string ProgramHelpFile() {
+namespace {
+
+std::string ProgramPathWithExtension(const char* newExtension) {
   std::string path = ProgramPath();
   if (path.empty()) return {};
   const char* extension = ::PathFindExtensionA(path.c_str());
-  return path.substr(0, static_cast<size_t>(extension - path.c_str())) + ".HLP";
+  return path.substr(0, static_cast<size_t>(extension - path.c_str())) + newExtension;
 }
+
+}  // namespace
+
+std::string ProgramHelpFile() { return ProgramPathWithExtension(".HLP"); }
+
+std::string ProgramHtmlHelpFile() { return ProgramPathWithExtension(".chm"); }
 
 }  // namespace platform

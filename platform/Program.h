@@ -8,7 +8,9 @@ namespace platform {
 std::string ProgramPath();
 // The executable's file name without folder and extension ("Trellum").
 std::string ProgramTitle();
-// The executable's path with the extension ".HLP" in place of its own.
+// The executable's path with the extension ".HLP" in place of its own (a WinHelp file).
 std::string ProgramHelpFile();
+// The executable's path with the extension ".chm" in place of its own (compiled HTML help).
+std::string ProgramHtmlHelpFile();
 
 }  // namespace platform

@@ -14,6 +14,7 @@ else
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine32:i386 wine64 xvfb xauth x11-utils imagemagick
     fonts-ipafont-gothic locales procps file python3
+    wixl msitools fp-utils
   )
 fi
 

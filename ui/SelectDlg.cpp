@@ -264,9 +264,7 @@ void SelectDlg::SetRowState(int row, RowState state) {
   m_listPresets.SetItemState(row, platform::StateImageBits(state), LVIS_STATEIMAGEMASK);
 }
 
-void SelectDlg::SetSaveButtonStyle(UINT style) {
-  ::SendMessageA(m_btnSave.GetSafeHwnd(), BM_SETSTYLE, style, TRUE);
-}
+void SelectDlg::SetSaveButtonStyle(UINT style) { ::SendMessageA(m_btnSave.GetSafeHwnd(), BM_SETSTYLE, style, TRUE); }
 
 void SelectDlg::OnOK() {
   if (::GetFocus() == m_listPresets.GetSafeHwnd() && UpdateSelection(-1)) {
@@ -356,6 +354,10 @@ bool SelectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
     case WM_QUERYDRAGICON:
       result = reinterpret_cast<LRESULT>(m_hIcon);
       return true;
+    case WM_HELP:  // F1, from the dialog or any of its controls
+      OnHelp();
+      result = TRUE;
+      return true;
     default:
       return false;
   }
@@ -375,12 +377,24 @@ void SelectDlg::OnPaintIconic() {
 }
 
 void SelectDlg::OnHelp() {
-  ::WinHelpA(GetSafeHwnd(), platform::ProgramHelpFile().c_str(), HELP_CONTEXT, kHelpContext);
+  const std::string context = std::to_string(kHelpContext);
+  // Windows has no WinHelp since Vista, and Windows 10 cannot have it: its file is used only
+  // where an installation has put one beside the program.
+  const std::string winHelpFile = platform::ProgramHelpFile();
+  if (::GetFileAttributesA(winHelpFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    Trace("help: WinHelp \"" + winHelpFile + "\", context " + context);
+    ::WinHelpA(GetSafeHwnd(), winHelpFile.c_str(), HELP_CONTEXT, kHelpContext);
+    return;
+  }
+  const std::string htmlHelpFile = platform::ProgramHtmlHelpFile();
+  HWND window = m_helpViewer.ShowContext(GetSafeHwnd(), htmlHelpFile, kHelpContext);
+  Trace("help: HTML Help \"" + htmlHelpFile + "\", context " + context + (window ? ", opened" : ", not opened"));
 }
 
 void SelectDlg::OnDestroy() {
   m_pInstList.reset();
   ::WinHelpA(GetSafeHwnd(), platform::ProgramHelpFile().c_str(), HELP_QUIT, 0);
+  m_helpViewer.CloseAll();
   // The list would destroy its state images with itself; they are ours, destroyed once.
   m_listPresets.SetImageList(nullptr, LVSIL_STATE);
   m_imageState.reset();
@@ -389,8 +403,8 @@ void SelectDlg::OnDestroy() {
 
 void SelectDlg::OnSave() {
   HWND hwnd = GetSafeHwnd();
-  std::string text = platform::FormatInsert(platform::LoadResString(IDS_CONFIRM_TEXT),
-                                            m_listPresets.GetItemText(m_nCurrent, 0));
+  std::string text =
+      platform::FormatInsert(platform::LoadResString(IDS_CONFIRM_TEXT), m_listPresets.GetItemText(m_nCurrent, 0));
   std::string caption = platform::LoadResString(IDS_CONFIRM_CAPTION);
   if (::MessageBoxA(hwnd, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
     Trace("user: Save declined at the confirmation");

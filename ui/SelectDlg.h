@@ -7,6 +7,7 @@
 
 #include "platform/Button.h"
 #include "platform/Dialog.h"
+#include "platform/HelpViewer.h"
 #include "platform/DialogDpiScaler.h"
 #include "platform/Icon.h"
 #include "platform/ImageList.h"
@@ -103,6 +104,8 @@ class SelectDlg : public platform::Dialog {
   void OnDpiChanged(UINT dpi, const RECT& suggested);
   void SetStateImagesForDpi(UINT dpi);
   void SetIconsForDpi(UINT dpi);
+  // Help and F1: the WinHelp file beside the program where there is one, else the compiled HTML
+  // help beside it, at the dialog's help context.
   void OnHelp();
 
   std::string m_strPrinter;
@@ -121,4 +124,5 @@ class SelectDlg : public platform::Dialog {
   platform::Icon m_iconSmall;
   platform::DialogDpiScaler m_dpiScaler;
   platform::TraceLog* m_pTrace = nullptr;
+  platform::HelpViewer m_helpViewer;
 };
