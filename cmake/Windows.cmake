@@ -103,6 +103,20 @@ add_custom_command(OUTPUT ${TRELLUM_DIST}/Trellum.chm
   VERBATIM)
 add_custom_target(TrellumHelp ALL DEPENDS ${TRELLUM_DIST}/Trellum.chm)
 
+# The installer of the shipped build, where the build names a folder for it (./run build: dist/).
+set(TRELLUM_PACKAGE_DIR "" CACHE PATH "folder of the installer package; none is made when empty")
+if(TRELLUM_PACKAGE_DIR)
+  find_program(TRELLUM_WIXL wixl REQUIRED)
+  set(msi ${TRELLUM_PACKAGE_DIR}/Trellum-${TRELLUM_VERSION}.msi)
+  add_custom_command(OUTPUT ${msi}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/make-msi.sh ${TRELLUM_DIST} ${TRELLUM_VERSION} ${TRELLUM_COMPANY}
+            ${TRELLUM_PRODUCT} ${msi}
+    DEPENDS Trellum TrellumCmd ${TRELLUM_DIST}/Trellum.chm ${CMAKE_SOURCE_DIR}/installer/Trellum.wxs
+            ${CMAKE_SOURCE_DIR}/scripts/make-msi.sh
+    VERBATIM)
+  add_custom_target(TrellumInstaller ALL DEPENDS ${msi})
+endif()
+
 # The channel library stand-in and the other Windows-side folders with their own build files.
 foreach(dir zqapi emulator driver)
   if(EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
