@@ -36,3 +36,10 @@ endif()
 # The shipped 32-bit files (./run build makes them before the tests run).
 add_test(NAME dist_check COMMAND ${CMAKE_SOURCE_DIR}/tests/dist/check-dist.sh ${CMAKE_SOURCE_DIR}/dist/win32)
 set_tests_properties(dist_check PROPERTIES LABELS dist)
+# One version everywhere, each program's identity, the installer, the help and the check sums.
+add_test(NAME dist_release COMMAND ${CMAKE_SOURCE_DIR}/tests/dist/check-release.sh ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/dist)
+set_tests_properties(dist_release PROPERTIES LABELS dist)
+# The same sources built again elsewhere give the same programs (a few minutes: a second build).
+add_test(NAME dist_reproducible
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/dist/check-reproducible.sh ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/dist/win32)
+set_tests_properties(dist_reproducible PROPERTIES LABELS "dist;slow" TIMEOUT 2400)

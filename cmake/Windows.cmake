@@ -10,6 +10,15 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8> $<$<COMPILE
                     $<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>)
 # No MinGW runtime DLL at run time.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# The same sources give the same files, whoever builds them where: no time stamp in the PE
+# header, and the folders of the sources and of the build are left out of what the compiler
+# writes (debug information, file names of assertions). The debug files then match too, and with
+# them the check sum that each shipped file's debug link carries.
+add_link_options(-Wl,--no-insert-timestamp)
+foreach(lang C CXX)
+  add_compile_options($<$<COMPILE_LANGUAGE:${lang}>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.>
+                      $<$<COMPILE_LANGUAGE:${lang}>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=build>)
+endforeach()
 # The oldest Windows the program supports is Windows 7 SP1 (6.1): the headers above stop at its
 # functions, the PE header says so to the loader, and res/Trellum.manifest names it. A function
 # of a later Windows is looked up at run time.
