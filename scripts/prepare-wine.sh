@@ -18,7 +18,7 @@ unmanaged=$WINEPREFIX/.trellum-unmanaged
 apply_window_setting() {
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
   # The session's own persistent server starts after this one has gone.
-  wineserver -w
+  trellum_wineserver_wait
   touch "$unmanaged"
 }
 
@@ -34,7 +34,7 @@ mkdir -p "$(dirname "$WINEPREFIX")"
 # Under CPU emulation the first process may stop waiting for the prefix's set-up (and fail)
 # while wineboot goes on: wait for all of Wine to finish, then judge the prefix by what it holds.
 wine wineboot -i >/dev/null 2>&1 </dev/null || true
-wineserver -w
+trellum_wineserver_wait 1800
 for f in kernel32.dll user32.dll wineboot.exe cmd.exe; do
   [ -f "$WINEPREFIX/drive_c/windows/system32/$f" ] || { echo "the new Wine prefix lacks $f" >&2; exit 1; }
 done
@@ -51,6 +51,6 @@ printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\Cu
   | iconv -f UTF-8 -t CP932 > "$reg"
 wine regedit /S "Z:${reg//\//\\}" >/dev/null 2>&1 </dev/null
 rm -f "$reg"
-wineserver -w
+trellum_wineserver_wait
 apply_window_setting
 touch "$marker"

@@ -30,3 +30,13 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
 wine() { "$WINELOADER" "$@"; }
 wineserver() { "$WINESERVER" "$@"; }
+# Waits for every process of the prefix to end, within a bound (seconds, default 600; Wine's
+# first start under CPU emulation takes minutes): a hung Wine fails the script, never hangs it.
+trellum_wineserver_wait() {
+  local limit=${1:-${TRELLUM_WINESERVER_WAIT:-600}} status=0
+  timeout -k 10 "$limit" "$WINESERVER" -w || status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "Wine's processes did not end within $limit s (wineserver -w)" >&2
+  fi
+  return "$status"
+}

@@ -6,8 +6,14 @@
 # and made only when missing. Prints the guest's test output as it comes; exits with the tests'
 # status. Every wait is bounded: a guest that does not finish is killed and its console shown.
 #
+# Each cached piece is remade when what made it changes: the kernel and its modules when the kernel
+# package or the module list does, the initramfs when they or the init script do, the Wine prefix
+# when the kernel, Wine (wine --version) or the prefix's image size do (keys in build/vm32/*.key).
+#
 # Environment: TRELLUM_VM32_TIMEOUT (s, default 5400) bounds the test run,
 # TRELLUM_VM32_PREPARE_TIMEOUT (s, default 2400) the one-time set-up of the Wine prefix,
+# TRELLUM_DEADLINE (seconds since the epoch; CI sets it) the end by which every guest run here
+# must have stopped and said why: each run's bound is cut to what is left,
 # TRELLUM_VM32_ACCEL (tcg, the default, or kvm: a nested /dev/kvm may be present yet hang).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,15 +32,40 @@ flock -n 9 || die "another guest run uses $VM"
 # The guest uses this host's locale archive: make sure the Japanese locale is in it.
 "$ROOT/scripts/prepare-wine.sh" --locale-only
 
-# --- kernel: Debian's own, unpacked (nothing is installed on the host) -----------------------
+# --- what made each cached piece ----------------------------------------------------------------
 kernel_package() {
-  apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9].*-amd64\)$/\1/p' | head -n1
+  local pkg
+  pkg=$(apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9].*-amd64\)$/\1/p' | head -n1)
+  echo "${pkg:-linux-image-$KERNEL_VERSION}"
+}
+# The Wine release the guest runs (the host's, shared over 9p); the 64-bit loader answers on any
+# x86-64 host, and both loaders come from the same release.
+wine_version() {
+  /usr/lib/wine/wine64 --version 2>/dev/null || dpkg-query -W -f='${Version}' wine32:i386 2>/dev/null || echo unknown
+}
+KERNEL_KEY="$(kernel_package) modules: ${MODULES[*]}"
+INITRD_KEY="$KERNEL_KEY init: $(sha256sum "$ROOT/scripts/vm32/init" | cut -d' ' -f1)"
+PREFIX_KEY="$KERNEL_KEY $(wine_version) image: 3G"
+
+# key_matches NAME KEY: the piece NAME was made from KEY.
+key_matches() { [ -f "$VM/$1.key" ] && [ "$(cat "$VM/$1.key")" = "$2" ]; }
+key_store() { printf '%s' "$2" >"$VM/$1.key"; }
+
+# A bound in seconds cut to what is left before TRELLUM_DEADLINE; fails when nothing is left.
+bounded() {
+  local limit=$1
+  if [ -n "${TRELLUM_DEADLINE:-}" ]; then
+    local left=$((TRELLUM_DEADLINE - $(date +%s)))
+    [ "$left" -lt "$limit" ] && limit=$left
+  fi
+  [ "$limit" -gt 30 ] || { say "no time is left before the deadline for a guest run"; return 1; }
+  echo "$limit"
 }
 
+# --- kernel: Debian's own, unpacked (nothing is installed on the host) -----------------------
 ensure_kernel() {
-  [ -f "$VM/vmlinuz" ] && [ -d "$VM/modules" ] && return 0
+  [ -f "$VM/vmlinuz" ] && [ -d "$VM/modules" ] && key_matches kernel "$KERNEL_KEY" && return 0
   local pkg; pkg=$(kernel_package)
-  [ -n "$pkg" ] || pkg=linux-image-$KERNEL_VERSION
   say "fetching the guest kernel ($pkg)"
   local tmp; tmp=$(mktemp -d "$VM/kernel.XXXXXX")
   (cd "$tmp" && apt-get download -q "$pkg" >/dev/null 2>&1) || { rm -rf "$tmp"; die "apt-get download $pkg failed"; }
@@ -45,6 +76,7 @@ ensure_kernel() {
   cp "$tmp/root/boot"/vmlinuz-* "$VM/vmlinuz"
   rm -rf "$tmp"
   rm -f "$VM/initrd.img"
+  key_store kernel "$KERNEL_KEY"
 }
 
 # Copies the modules the guest needs, and what they depend on, into $VM/modules with a load order.
@@ -68,7 +100,7 @@ collect_modules() {
 
 # --- initramfs: static busybox, the modules, our init ----------------------------------------
 ensure_initrd() {
-  [ -f "$VM/initrd.img" ] && [ "$VM/initrd.img" -nt "$ROOT/scripts/vm32/init" ] && return 0
+  [ -f "$VM/initrd.img" ] && key_matches initrd "$INITRD_KEY" && return 0
   say "making the guest's initramfs"
   local tmp; tmp=$(mktemp -d "$VM/initrd.XXXXXX")
   mkdir -p "$tmp"/{bb,proc,sys,dev,tmp,run,root,var,job,usr,etc}
@@ -83,6 +115,7 @@ ensure_initrd() {
   (cd "$tmp" && find . | busybox cpio -o -H newc 2>/dev/null | gzip -1) >"$VM/initrd.img.new"
   mv "$VM/initrd.img.new" "$VM/initrd.img"
   rm -rf "$tmp"
+  key_store initrd "$INITRD_KEY"
 }
 
 # --- one guest boot -----------------------------------------------------------------------------
@@ -158,16 +191,18 @@ GUEST
 }
 
 ensure_prefix() {
-  [ -f "$VM/prefix.img" ] && [ -f "$VM/prefix.ready" ] && return 0
+  [ -f "$VM/prefix.img" ] && [ -f "$VM/prefix.ready" ] && key_matches prefix "$PREFIX_KEY" && return 0
   say "making the guest's Wine prefix (once; minutes under emulation)"
-  rm -f "$VM/prefix.img" "$VM/prefix.ready"
+  rm -f "$VM/prefix.img" "$VM/prefix.ready" "$VM/prefix.key"
   mkfs.ext4 -q -F -O ^has_journal "$VM/prefix.img" 3G
   local cmd="$VM/prepare.sh"
   { guest_environment; echo 'bash -x scripts/prepare-wine.sh'; } >"$cmd"
-  local status=0
-  boot_guest "$cmd" "${TRELLUM_VM32_PREPARE_TIMEOUT:-2400}" write || status=$?
+  local status=0 limit
+  limit=$(bounded "${TRELLUM_VM32_PREPARE_TIMEOUT:-2400}") || exit 124
+  boot_guest "$cmd" "$limit" write || status=$?
   [ "$status" -eq 0 ] || die "the guest could not make its Wine prefix (status $status)"
   touch "$VM/prefix.ready"
+  key_store prefix "$PREFIX_KEY"
 }
 
 ensure_kernel
@@ -178,7 +213,8 @@ if [ "${1:-}" = --job ]; then
   [ -f "$VM/prefix.img" ] || mkfs.ext4 -q -F -O ^has_journal "$VM/prefix.img" 3G
   { guest_environment; cat "$2"; } >"$VM/probe.sh"
   status=0
-  boot_guest "$VM/probe.sh" "${TRELLUM_VM32_TIMEOUT:-5400}" snapshot || status=$?
+  limit=$(bounded "${TRELLUM_VM32_TIMEOUT:-5400}") || exit 124
+  boot_guest "$VM/probe.sh" "$limit" snapshot || status=$?
   exit "$status"
 fi
 ensure_prefix
@@ -195,5 +231,6 @@ cmd=$VM/tests.sh
   echo
 } >"$cmd"
 status=0
-boot_guest "$cmd" "${TRELLUM_VM32_TIMEOUT:-5400}" snapshot || status=$?
+limit=$(bounded "${TRELLUM_VM32_TIMEOUT:-5400}") || exit 124
+boot_guest "$cmd" "$limit" snapshot || status=$?
 exit "$status"
