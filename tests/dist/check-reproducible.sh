@@ -33,8 +33,10 @@ for f in Trellum.exe TrellumCmd.exe; do
   else
     failed=1
     echo "FAIL: $f differs: $(stat -c %s "$a") and $(stat -c %s "$b") bytes; $(cmp -l "$a" "$b" | wc -l) bytes differ, first:"
-    cmp -l "$a" "$b" | head -n 8
-    diff <(LC_ALL=C i686-w64-mingw32-objdump -h "$a" | tail -n +4) <(LC_ALL=C i686-w64-mingw32-objdump -h "$b" | tail -n +4) | head -n 20 || true
+    { cmp -l "$a" "$b" | head -n 8; } || true
+    # Where they differ: the PE header's time stamp and check sum, the debug link's check sum
+    # (the last 4 bytes: the debug files differ), or the code and data themselves.
+    { diff <(LC_ALL=C i686-w64-mingw32-objdump -p "$a") <(LC_ALL=C i686-w64-mingw32-objdump -p "$b") | head -n 20; } || true
   fi
 done
 [ $failed -eq 0 ] && echo "reproducible build check passed"
