@@ -302,7 +302,8 @@ bool SelectDlg::OnCommand(WORD id, WORD code, HWND control) {
     ::PostMessageA(GetSafeHwnd(), WM_REFRESHPRESETS, 0, 0);
     return true;
   }
-  if (id == ID_HELP_BUTTON && code == BN_CLICKED) {
+  // The Help button (BN_CLICKED), or F1 through the dialog's keys (code 1).
+  if (id == ID_HELP_BUTTON && (code == BN_CLICKED || code == 1)) {
     OnHelp();
     return true;
   }
@@ -354,7 +355,7 @@ bool SelectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
     case WM_QUERYDRAGICON:
       result = reinterpret_cast<LRESULT>(m_hIcon);
       return true;
-    case WM_HELP:  // F1, from the dialog or any of its controls
+    case WM_HELP:  // F1 that reached a control without passing the dialog's keys
       OnHelp();
       result = TRUE;
       return true;

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <string>
 #include <vector>
 
-#include "CmdProcess.h"
 #include "EndToEnd.h"
 #include "platform/RegKey.h"
 #include "res/resource.h"
@@ -24,6 +24,18 @@ std::string Lower(std::string text) {
 }
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
+
+std::string ReadWholeFile(const std::string& path) {
+  std::string text;
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return text;
+  char buffer[4096];
+  DWORD read = 0;
+  while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+  ::CloseHandle(file);
+  return text;
+}
 
 // A folder of its own holding a copy of the program with the libraries it loads beside it, so
 // that a help file put there changes nothing for the other tests.
@@ -114,26 +126,27 @@ class HelpTrace {
 
 // The windows of help viewers in other processes than ours and the program's, and their
 // questions (winhlp32 asks about a file it cannot read), closed at the end of a test.
-std::vector<HWND> ForeignWindows(DWORD programId) {
+struct WindowSearch {
+  DWORD programId;
   std::vector<HWND> windows;
-  struct Search {
-    DWORD programId;
-    std::vector<HWND>* windows;
-  } search{programId, &windows};
-  ::EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(window, &owner);
-        char name[64] = {};
-        ::GetClassNameA(window, name, sizeof name);
-        const std::string kind = name;
-        const bool helpWindow = kind == "#32770" || kind == "MS_WINHELP" || kind == "HH Parent";
-        if (owner != s->programId && owner != ::GetCurrentProcessId() && helpWindow) s->windows->push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return windows;
+};
+
+BOOL CALLBACK CollectHelpWindow(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<WindowSearch*>(data);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  char name[64] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  const std::string kind = name;
+  const bool helpWindow = kind == "#32770" || kind == "MS_WINHELP" || kind == "HH Parent";
+  if (owner != search->programId && owner != ::GetCurrentProcessId() && helpWindow) search->windows.push_back(window);
+  return TRUE;
+}
+
+std::vector<HWND> ForeignWindows(DWORD programId) {
+  WindowSearch search{programId, {}};
+  ::EnumWindows(&CollectHelpWindow, reinterpret_cast<LPARAM>(&search));
+  return search.windows;
 }
 
 class HelpTest : public EndToEndTest {
@@ -177,6 +190,7 @@ TEST_F(HelpTest, HelpButtonAndF1OpenTheHtmlHelpAtTheDialogsContext) {
   ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(ID_HELP_BUTTON, BN_CLICKED), reinterpret_cast<LPARAM>(help));
   std::string line = trace_.WaitForLine(call, kWindowTimeoutMs);
   ASSERT_FALSE(line.empty()) << "Help did not call HTML Help";
+  std::printf("trace: %s\n", line.c_str());
   EXPECT_NE(Lower(line).find(where), std::string::npos) << line;
   EXPECT_EQ(trace_.WaitForLine("help: WinHelp", 0), "");
 
