@@ -222,9 +222,9 @@ TEST_F(CmdTest, UsageErrorsAndHelp) {
       {"list /M m", 1, "/P"},
       {"select /P p /M m /N x", 1, "0 to 255"},
       {"/?", 0, "130"},
-      {"/?", 0, "TrellumCmd " TRELLUM_VERSION "\r\n"},
-      {"/version", 0, "TrellumCmd " TRELLUM_VERSION "\r\n"},
-      {"list /P p /VERSION", 0, "TrellumCmd " TRELLUM_VERSION "\r\n"},
+      {"/?", 0, "TrellumCmd " TRELLUM_VERSION "\n"},
+      {"/version", 0, "TrellumCmd " TRELLUM_VERSION "\n"},
+      {"list /P p /VERSION", 0, "TrellumCmd " TRELLUM_VERSION "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
