@@ -1,6 +1,7 @@
 // BinaryData: exact-size byte strings and the command notation reader.
 #include "printer/BinaryData.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -143,10 +144,13 @@ bool BinaryData::operator==(const BinaryData& other) const {
 }
 
 int BinaryData::Find(const BinaryData& pattern) const {
-  for (int p = 0; p <= m_nLength - pattern.m_nLength; ++p) {
-    if (Mid(p, pattern.m_nLength) == pattern) return p;
-  }
-  return -1;
+  if (pattern.m_nLength == 0) return 0;
+  if (pattern.m_nLength > m_nLength) return -1;
+  // In place: a reply of a few kilobytes is searched at every position.
+  const BYTE* begin = m_pData.get();
+  const BYTE* end = begin + m_nLength;
+  const BYTE* found = std::search(begin, end, pattern.m_pData.get(), pattern.m_pData.get() + pattern.m_nLength);
+  return found == end ? -1 : static_cast<int>(found - begin);
 }
 
 BinaryData BinaryData::Mid(int start, int count) const {
