@@ -77,7 +77,7 @@ void SelectDlg::DoDataExchange(bool saveAndValidate) {
 
 BOOL SelectDlg::OnInitDialog() {
   platform::Dialog::OnInitDialog();
-  HWND hwnd = GetSafeHwnd();
+  HWND hwnd = GetHwnd();
   m_dpiScaler.Attach(hwnd);
   SetIconsForDpi(m_dpiScaler.GetDpi());
 
@@ -91,7 +91,7 @@ BOOL SelectDlg::OnInitDialog() {
 
   SetStateImagesForDpi(m_dpiScaler.GetDpi());
   SetUpColumns();
-  ::SetFocus(m_listPresets.GetSafeHwnd());
+  ::SetFocus(m_listPresets.GetHwnd());
 
   if (!BuildList()) {
     platform::ShowMessageBox(hwnd, platform::LoadResString(IDS_LOAD_FAILED));
@@ -129,7 +129,7 @@ void SelectDlg::SetStateImagesForDpi(UINT dpi) {
 }
 
 void SelectDlg::SetIconsForDpi(UINT dpi) {
-  HWND hwnd = GetSafeHwnd();
+  HWND hwnd = GetHwnd();
   platform::Icon largeIcon;
   platform::Icon smallIcon;
   largeIcon.LoadOfSize(IDR_MAINFRAME, platform::GetSystemMetricForDpi(SM_CXICON, dpi));
@@ -161,7 +161,7 @@ bool SelectDlg::BuildList() {
   SlipMemoryList presets;
   {
     LoadThread loader(m_strPrinter, m_strModel, presets, m_pTrace);
-    ProgressDlg progress(IDS_LOADING, GetSafeHwnd());
+    ProgressDlg progress(IDS_LOADING, GetHwnd());
     if (!loader.RunWithProgress(progress)) {
       Trace("load failed or cancelled");
       return false;
@@ -232,12 +232,12 @@ bool SelectDlg::UpdateSelection(int row) {
 // on no push button); the style is set as well, so the frame never depends on how the dialog
 // manager treats a button that already has it.
 void SelectDlg::MakeSaveTheDefault(bool isDefault) {
-  ::SendMessageA(GetSafeHwnd(), DM_SETDEFID, isDefault ? IDC_BUTTON_SAVE : IDOK, 0);
+  ::SendMessageA(GetHwnd(), DM_SETDEFID, isDefault ? IDC_BUTTON_SAVE : IDOK, 0);
   SetSaveButtonStyle(isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
 }
 
 void SelectDlg::OnRefresh() {
-  HWND hwnd = GetSafeHwnd();
+  HWND hwnd = GetHwnd();
   const LPARAM chosenPreset = m_listPresets.GetItemData(m_nCurrent);
   if (!BuildList()) {
     platform::ShowMessageBox(hwnd, platform::LoadResString(IDS_LOAD_FAILED));
@@ -264,13 +264,11 @@ void SelectDlg::SetRowState(int row, RowState state) {
   m_listPresets.SetItemState(row, platform::StateImageBits(state), LVIS_STATEIMAGEMASK);
 }
 
-void SelectDlg::SetSaveButtonStyle(UINT style) {
-  ::SendMessageA(m_btnSave.GetSafeHwnd(), BM_SETSTYLE, style, TRUE);
-}
+void SelectDlg::SetSaveButtonStyle(UINT style) { ::SendMessageA(m_btnSave.GetHwnd(), BM_SETSTYLE, style, TRUE); }
 
 void SelectDlg::OnOK() {
-  if (::GetFocus() == m_listPresets.GetSafeHwnd() && UpdateSelection(-1)) {
-    ::SendMessageA(GetSafeHwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_btnSave.GetSafeHwnd()), TRUE);
+  if (::GetFocus() == m_listPresets.GetHwnd() && UpdateSelection(-1)) {
+    ::SendMessageA(GetHwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_btnSave.GetHwnd()), TRUE);
   }
 }
 
@@ -293,7 +291,7 @@ bool SelectDlg::OnCommand(WORD id, WORD code, HWND control) {
   if (id == IDC_BUTTON_SAVE && code == BN_CLICKED) {
     // Enter while the focus is in the list reaches us as the default button's command; a
     // click or Enter on Save itself has moved the focus to Save first.
-    if (::GetFocus() == m_listPresets.GetSafeHwnd()) {
+    if (::GetFocus() == m_listPresets.GetHwnd()) {
       OnOK();
     } else {
       OnSave();
@@ -301,7 +299,7 @@ bool SelectDlg::OnCommand(WORD id, WORD code, HWND control) {
     return true;
   }
   if (id == ID_REFRESH) {
-    ::PostMessageA(GetSafeHwnd(), WM_REFRESHPRESETS, 0, 0);
+    ::PostMessageA(GetHwnd(), WM_REFRESHPRESETS, 0, 0);
     return true;
   }
   if (id == ID_HELP_BUTTON && code == BN_CLICKED) {
@@ -332,7 +330,7 @@ bool SelectDlg::OnNotify(const NMHDR& header, LRESULT& result) {
   return true;
 }
 
-void SelectDlg::PostUpdateSelection() { ::PostMessageA(GetSafeHwnd(), WM_UPDATESELECTION, 0, 0); }
+void SelectDlg::PostUpdateSelection() { ::PostMessageA(GetHwnd(), WM_UPDATESELECTION, 0, 0); }
 
 bool SelectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (message) {
@@ -349,7 +347,7 @@ bool SelectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
       result = 0;
       return true;
     case WM_PAINT:
-      if (!::IsIconic(GetSafeHwnd())) return false;
+      if (!::IsIconic(GetHwnd())) return false;
       OnPaintIconic();
       result = 0;
       return true;
@@ -362,7 +360,7 @@ bool SelectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
 }
 
 void SelectDlg::OnPaintIconic() {
-  HWND hwnd = GetSafeHwnd();
+  HWND hwnd = GetHwnd();
   PAINTSTRUCT paint;
   HDC dc = ::BeginPaint(hwnd, &paint);
   ::SendMessageA(hwnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
@@ -374,13 +372,11 @@ void SelectDlg::OnPaintIconic() {
   ::EndPaint(hwnd, &paint);
 }
 
-void SelectDlg::OnHelp() {
-  ::WinHelpA(GetSafeHwnd(), platform::ProgramHelpFile().c_str(), HELP_CONTEXT, kHelpContext);
-}
+void SelectDlg::OnHelp() { ::WinHelpA(GetHwnd(), platform::ProgramHelpFile().c_str(), HELP_CONTEXT, kHelpContext); }
 
 void SelectDlg::OnDestroy() {
   m_pInstList.reset();
-  ::WinHelpA(GetSafeHwnd(), platform::ProgramHelpFile().c_str(), HELP_QUIT, 0);
+  ::WinHelpA(GetHwnd(), platform::ProgramHelpFile().c_str(), HELP_QUIT, 0);
   // The list would destroy its state images with itself; they are ours, destroyed once.
   m_listPresets.SetImageList(nullptr, LVSIL_STATE);
   m_imageState.reset();
@@ -388,9 +384,9 @@ void SelectDlg::OnDestroy() {
 }
 
 void SelectDlg::OnSave() {
-  HWND hwnd = GetSafeHwnd();
-  std::string text = platform::FormatInsert(platform::LoadResString(IDS_CONFIRM_TEXT),
-                                            m_listPresets.GetItemText(m_nCurrent, 0));
+  HWND hwnd = GetHwnd();
+  std::string text =
+      platform::FormatInsert(platform::LoadResString(IDS_CONFIRM_TEXT), m_listPresets.GetItemText(m_nCurrent, 0));
   std::string caption = platform::LoadResString(IDS_CONFIRM_CAPTION);
   if (::MessageBoxA(hwnd, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
     Trace("user: Save declined at the confirmation");
