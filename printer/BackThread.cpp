@@ -123,15 +123,6 @@ bool BackThread::CheckContinue(bool endOnCancel) { return AskToContinue(PROGRESS
 
 void BackThread::EndProgress(bool success) { PostReport(success ? PROGRESS_END_OK : PROGRESS_END_CANCEL, 0); }
 
-int BackThread::SendCommand(BinaryData command, ZQPrinter& printer, DWORD typeCode) {
-  if (typeCode == ChannelCommand) {
-    WrapCommandFrame(command);
-  } else if (typeCode != ChannelCommandRaw) {
-    WrapRemoteMode(command);
-  }
-  return printer.Send(command, typeCode);
-}
-
 BinaryData BackThread::ReceiveReply(ZQPrinter& printer, DWORD typeCode) {
   BinaryData buffer;
   if (GetResourceNumber(IDS_RECEIVE_ATTEMPTS) < 1) return BinaryData();
@@ -142,11 +133,7 @@ BinaryData BackThread::ReceiveReply(ZQPrinter& printer, DWORD typeCode) {
     if (!CheckContinue(false)) return BinaryData();
     if (++attempts >= GetResourceNumber(IDS_RECEIVE_ATTEMPTS)) return BinaryData();
   }
-  if (typeCode == ChannelCommand) {
-    StripFrameHeader(buffer);
-  } else {
-    StripLineHeader(buffer);
-  }
+  UnwrapFromChannel(buffer, typeCode);
   return buffer;
 }
 

@@ -53,8 +53,6 @@ class BackThread {
   void EndProgress(bool success);
   bool CheckContinue(bool endOnCancel);
 
-  // Sends one command in the envelope of the channel type: the printer's result, unchanged.
-  int SendCommand(BinaryData command, ZQPrinter& printer, DWORD typeCode);
   // Receives one reply without its envelope, retrying time-outs up to the limit of string
   // 10002 while the user has not cancelled. Empty on failure, time-outs or cancel.
   BinaryData ReceiveReply(ZQPrinter& printer, DWORD typeCode);

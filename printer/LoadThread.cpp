@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "printer/ChannelTypes.h"
+#include "printer/PresetSelect.h"
 #include "printer/ZQPrinter.h"
 #include "settings/Profile.h"
 
@@ -30,12 +31,12 @@ bool LoadThread::InitInstance() {
 }
 
 DWORD LoadThread::ChooseChannel(ZQPrinter& printer) {
-  return (printer.QueryChannel(ChannelCommandRaw) & 1) ? ChannelCommandRaw : ChannelCommand;
+  return printer.IsChannelAvailable(ChannelCommandRaw) ? ChannelCommandRaw : ChannelCommand;
 }
 
 bool LoadThread::SendRequests(ZQPrinter& printer, DWORD typeCode, long count) {
   for (long number = 1; number <= count; ++number) {
-    if (SendCommand(SlipMemory(static_cast<int>(number)).RequestCommand(), printer, typeCode) < 0) {
+    if (SendInEnvelope(SlipMemory(static_cast<int>(number)).RequestCommand(), printer, typeCode) < 0) {
       EndProgress(false);
       return false;
     }

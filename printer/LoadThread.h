@@ -2,15 +2,10 @@
 #pragma once
 #include <windows.h>
 
-#include <list>
-#include <memory>
 #include <string>
 
 #include "printer/BackThread.h"
 #include "printer/SlipMemory.h"
-
-// The presets as the load leaves them, in ascending number; the list's owner owns them.
-using SlipMemoryList = std::list<std::unique_ptr<SlipMemory>>;
 
 namespace platform {
 class TraceLog;

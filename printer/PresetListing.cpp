@@ -13,6 +13,7 @@ std::vector<PresetRow> DescribePresets(const std::string& model, const SlipMemor
   DllRes names(model.c_str());
   PresetRowSources sources;
   sources.firstRowText = platform::LoadResString(IDS_FIRST_ROW);
+  sources.firstRowName = platform::LoadResString(IDS_FIRST_ROW_NAME);
   sources.undefinedText = platform::LoadResString(IDS_UNDEFINED);
   sources.label = [&profile](int number) {
     return profile.GetString(("Preset" + std::to_string(number)).c_str(), std::string());

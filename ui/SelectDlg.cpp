@@ -178,30 +178,20 @@ bool SelectDlg::BuildList() {
   m_listPresets.InsertItem(0, rows.front().text, 0, platform::StateImageBits(StateChosen) | kSelectedAndFocused,
                            LVIS_STATEIMAGEMASK | kSelectedAndFocused);
   for (size_t row = 1; row < rows.size(); ++row) AddPresetRow(static_cast<int>(row), rows[row]);
+  // The printer's current preset starts chosen; of two, the later one.
+  if (const PresetRow* current = FindCurrentRow(rows)) ChooseRow(static_cast<int>(current - rows.data()));
   return true;
 }
 
 void SelectDlg::AddPresetRow(int row, const PresetRow& preset) {
+  const RowState state = IsSelectable(preset.state) ? StateAvailable : StateUnavailable;
   if (preset.state == PresetState::Undefined) {
-    m_listPresets.InsertItem(row, preset.text, preset.number, platform::StateImageBits(StateUnavailable),
-                             LVIS_STATEIMAGEMASK);
+    m_listPresets.InsertItem(row, preset.text, preset.number, platform::StateImageBits(state), LVIS_STATEIMAGEMASK);
     return;
   }
   m_listPresets.InsertItem(row, preset.text, preset.number, 0, 0);
   m_listPresets.SetItemText(row, 1, preset.paperPath);
-  switch (preset.state) {
-    case PresetState::Current:
-      m_listPresets.SetItemState(row, platform::StateImageBits(StateAvailable) | kSelectedAndFocused,
-                                 LVIS_STATEIMAGEMASK | kSelectedAndFocused);
-      UpdateSelection(row);
-      break;
-    case PresetState::Available:
-      SetRowState(row, StateAvailable);
-      break;
-    default:
-      SetRowState(row, StateUnavailable);
-      break;
-  }
+  SetRowState(row, state);
 }
 
 void SelectDlg::Trace(const std::string& text) {
@@ -403,8 +393,4 @@ void SelectDlg::OnSave() {
 
 bool SelectDlg::SelectOnPrinter() {
   return SelectPresetOnPrinter(m_strPrinter, static_cast<int>(m_listPresets.GetItemData(m_nCurrent)), m_pTrace);
-}
-
-int SelectDlg::SendCommand(BinaryData command, ZQPrinter& printer, DWORD typeCode) {
-  return SendInEnvelope(std::move(command), printer, typeCode);
 }
