@@ -9,8 +9,8 @@
 #include "settings/Profile.h"
 
 LoadThread::LoadThread(const std::string& printer, const std::string& model, SlipMemoryList& list,
-                       platform::TraceLog* trace)
-    : m_strPrinter(printer), m_strModel(model), m_pList(&list), m_pTrace(trace) {}
+                       const ReceiveLimits& limits, platform::TraceLog* trace)
+    : m_strPrinter(printer), m_strModel(model), m_pList(&list), m_receiveLimits(limits), m_pTrace(trace) {}
 
 bool LoadThread::InitInstance() {
   if (!PassStartGate()) return false;
@@ -48,7 +48,7 @@ bool LoadThread::SendRequests(ZQPrinter& printer, DWORD typeCode, long count) {
 bool LoadThread::ReceiveReplies(ZQPrinter& printer, DWORD typeCode, long count) {
   for (long number = 1; number <= count; ++number) {
     m_pList->push_back(std::make_unique<SlipMemory>(static_cast<int>(number)));
-    BinaryData reply = ReceiveReply(printer, typeCode);
+    BinaryData reply = ReceiveReply(printer, typeCode, m_receiveLimits);
     if (reply.GetLength() == 0) {
       EndProgress(false);
       return false;

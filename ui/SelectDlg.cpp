@@ -17,6 +17,7 @@
 #include "res/resource.h"
 #include "settings/Registry.h"
 #include "ui/ProgressDlg.h"
+#include "ui/ResourceValues.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ void SelectDlg::OnDpiChanged(UINT dpi, const RECT& suggested) {
 bool SelectDlg::BuildList() {
   SlipMemoryList presets;
   {
-    LoadThread loader(m_strPrinter, m_strModel, presets, m_pTrace);
+    LoadThread loader(m_strPrinter, m_strModel, presets, ReceiveLimitsFromResources(), m_pTrace);
     ProgressDlg progress(IDS_LOADING, GetHwnd());
     if (!loader.RunWithProgress(progress)) {
       Trace("load failed or cancelled");
@@ -168,7 +169,7 @@ bool SelectDlg::BuildList() {
     }
   }
 
-  const std::vector<PresetRow> rows = DescribePresets(m_strModel, presets);
+  const std::vector<PresetRow> rows = DescribePresets(m_strModel, presets, PresetRowTextsFromResources());
   // A refresh lists the presets anew; until the load has succeeded the old rows stay. Save
   // starts as the template has it, enabled and plain, and follows the rows from here.
   m_listPresets.DeleteAllItems();
