@@ -23,9 +23,7 @@ int SumLength(int a, int b) {
 
 }  // namespace
 
-BinaryData::BinaryData(int count) {
-  Reallocate(NotNegative(count));
-}
+BinaryData::BinaryData(int count) { Reallocate(NotNegative(count)); }
 
 BinaryData::BinaryData(BYTE fill, int count) {
   Reallocate(NotNegative(count));
@@ -80,8 +78,7 @@ BinaryData::BinaryData(const std::string& notation) {
 
 BinaryData::BinaryData(const BinaryData& other) : BinaryData(other.GetData(), other.m_nLength) {}
 
-BinaryData::BinaryData(BinaryData&& other) noexcept
-    : m_nLength(other.m_nLength), m_pData(std::move(other.m_pData)) {
+BinaryData::BinaryData(BinaryData&& other) noexcept : m_nLength(other.m_nLength), m_pData(std::move(other.m_pData)) {
   other.m_nLength = 0;
 }
 
@@ -99,9 +96,7 @@ BinaryData& BinaryData::operator=(BinaryData&& other) noexcept {
   return *this;
 }
 
-void BinaryData::SetLength(int n) {
-  Reallocate(NotNegative(n));
-}
+void BinaryData::SetLength(int n) { Reallocate(NotNegative(n)); }
 
 void BinaryData::Reallocate(int n) {
   std::unique_ptr<BYTE[]> block;
