@@ -8,20 +8,20 @@ namespace platform {
 HelpViewer::~HelpViewer() { CloseAll(); }
 
 bool HelpViewer::Load() {
-  if (function_) return true;
-  if (library_.LoadFromSystemFolder("hhctrl.ocx") != 0) return false;
-  function_ = reinterpret_cast<HtmlHelpFunction>(::GetProcAddress(library_.get(), "HtmlHelpA"));
-  if (!function_) library_.reset();
-  return function_ != nullptr;
+  if (m_function) return true;
+  if (m_library.LoadFromSystemFolder("hhctrl.ocx") != 0) return false;
+  m_function = reinterpret_cast<HtmlHelpFunction>(::GetProcAddress(m_library.get(), "HtmlHelpA"));
+  if (!m_function) m_library.reset();
+  return m_function != nullptr;
 }
 
 HWND HelpViewer::ShowContext(HWND owner, const std::string& file, DWORD context) {
   if (!Load()) return nullptr;
-  return function_(owner, file.c_str(), HH_HELP_CONTEXT, context);
+  return m_function(owner, file.c_str(), HH_HELP_CONTEXT, context);
 }
 
 void HelpViewer::CloseAll() {
-  if (function_) function_(nullptr, nullptr, HH_CLOSE_ALL, 0);
+  if (m_function) m_function(nullptr, nullptr, HH_CLOSE_ALL, 0);
 }
 
 }  // namespace platform

@@ -28,8 +28,8 @@ class HelpViewer {
   using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
   bool Load();
 
-  Library library_;
-  HtmlHelpFunction function_ = nullptr;
+  Library m_library;
+  HtmlHelpFunction m_function = nullptr;
 };
 
 }  // namespace platform
