@@ -178,6 +178,8 @@ bool SelectDlg::BuildList() {
   m_listPresets.InsertItem(0, rows.front().text, 0, platform::StateImageBits(StateChosen) | kSelectedAndFocused,
                            LVIS_STATEIMAGEMASK | kSelectedAndFocused);
   for (size_t row = 1; row < rows.size(); ++row) AddPresetRow(static_cast<int>(row), rows[row]);
+  // The chosen row is the printer's current preset now, not a choice of the user's.
+  m_bUserChose = false;
   return true;
 }
 
@@ -217,6 +219,7 @@ bool SelectDlg::UpdateSelection(int row) {
     SetRowState(row, StateChosen);
     SetRowState(m_nCurrent, StateAvailable);
     m_nCurrent = row;
+    m_bUserChose = true;
   }
   if (GetRowState(row) == StateChosen) {
     m_btnSave.Enable(true);
@@ -239,14 +242,19 @@ void SelectDlg::MakeSaveTheDefault(bool isDefault) {
 void SelectDlg::OnRefresh() {
   HWND hwnd = GetSafeHwnd();
   const LPARAM chosenPreset = m_listPresets.GetItemData(m_nCurrent);
+  const bool userChose = m_bUserChose;
   if (!BuildList()) {
     platform::ShowMessageBox(hwnd, platform::LoadResString(IDS_LOAD_FAILED));
     return;
   }
-  // The user's choice stands while its preset can still be chosen; otherwise the list shows
-  // the printer's current preset, as at start-up.
-  int row = m_listPresets.FindItemData(chosenPreset);
-  if (row >= 0 && row != m_nCurrent && GetRowState(row) == StateAvailable) ChooseRow(row);
+  // The user's choice stands while its preset can still be chosen. A chosen row the user never
+  // touched was only the printer's current preset: keeping it would show, and Save would
+  // restore, what another user may have changed at the printer since.
+  if (userChose) {
+    int row = m_listPresets.FindItemData(chosenPreset);
+    if (row >= 0 && row != m_nCurrent && GetRowState(row) == StateAvailable) ChooseRow(row);
+    m_bUserChose = row >= 0 && row == m_nCurrent;
+  }
   m_listPresets.EnsureVisible(m_nCurrent);
 }
 
