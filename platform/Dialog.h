@@ -1,7 +1,11 @@
 // Base of the program's modal dialogs: one dialog procedure dispatching to virtual handlers.
 #pragma once
 #include <windows.h>
+
+#include <optional>
 #include <string>
+
+#include "platform/HomeMonitor.h"
 
 namespace platform {
 
@@ -16,9 +20,14 @@ class Dialog {
   // EndDialog, or -1 when the dialog could not be created.
   //
   // A template that does not place its dialog (position 0, 0 without DS_ABSALIGN) has it
-  // centred before it is shown: on its owner when the owner is visible, else in the work area
-  // of the monitor that the owner, or without one the cursor, is on.
+  // placed before its initialisation, so that it is laid out for the monitor it will open on,
+  // and centred again before it is shown: on its owner when the owner is visible, else in the
+  // home monitor's work area, else in that of the monitor that the owner, or without one the
+  // cursor, is on. Message boxes that the dialog owns open by the same rule.
   INT_PTR DoModal();
+  // The monitor the program's windows open on; set before DoModal.
+  void SetHomeMonitor(const std::optional<HomeMonitor>& home) { home_ = home; }
+  const std::optional<HomeMonitor>& GetHomeMonitor() const { return home_; }
   void EndDialog(INT_PTR result);
   HWND GetSafeHwnd() const { return hwnd_; }
   HWND GetDlgItem(int id) const;
@@ -37,6 +46,11 @@ class Dialog {
   virtual void OnCancel();
   virtual void OnDestroy();
 
+  // The DPI the dialog manager created the dialog at, and the DPI of the monitor the dialog
+  // was placed on before its initialisation: the dialog lays itself out for the latter.
+  UINT GetCreatedDpi() const { return createdDpi_; }
+  UINT GetOpeningDpi() const;
+
   // Keys of the accelerator table resource id, translated into WM_COMMAND (code 1) while the
   // dialog's window or one of its controls has the message; set before DoModal.
   void UseAccelerators(UINT tableId) { acceleratorsId_ = tableId; }
@@ -52,6 +66,10 @@ class Dialog {
   INT_PTR HandleInitDialog();
   // The dialog's own keys, for the modal loop's message filter.
   static LRESULT CALLBACK MessageFilter(int code, WPARAM wParam, LPARAM lParam);
+  // Places each message box that one of our dialogs owns as it first comes up.
+  static LRESULT CALLBACK MessageBoxPlacer(int code, WPARAM wParam, LPARAM lParam);
+  // The dialog of ours whose window this is, or null.
+  static Dialog* FromWindow(HWND window);
   bool TranslateAccelerator(MSG& msg);
 
   UINT templateId_;
@@ -59,6 +77,9 @@ class Dialog {
   HWND hwnd_ = nullptr;
   bool ending_ = false;
   bool placedByTemplate_ = false;
+  std::optional<HomeMonitor> home_;
+  UINT createdDpi_ = 96;
+  HWND lastPlacedBox_ = nullptr;
   UINT acceleratorsId_ = 0;
   HACCEL accelerators_ = nullptr;  // a resource's table: the system frees it with the module
 };

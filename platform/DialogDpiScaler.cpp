@@ -46,11 +46,17 @@ RECT ControlRect(HWND dialog, HWND control) {
 }  // namespace
 
 void DialogDpiScaler::Attach(HWND dialog) {
+  const UINT dpi = dialog ? GetWindowDpi(dialog) : kDefaultDpi;
+  Attach(dialog, dpi, dpi);
+}
+
+void DialogDpiScaler::Attach(HWND dialog, UINT createdDpi, UINT dpi) {
   dialog_ = dialog;
   controls_.clear();
   hasFont_ = false;
   if (!dialog_) return;
-  createdDpi_ = dpi_ = GetWindowDpi(dialog_);
+  createdDpi_ = createdDpi ? createdDpi : kDefaultDpi;
+  dpi_ = dpi ? dpi : createdDpi_;
   DisableAutomaticDialogScaling(dialog_);
 
   // Only the dialog's own controls: a list view's header and the like follow their parent.
@@ -59,19 +65,33 @@ void DialogDpiScaler::Attach(HWND dialog) {
   }
   HFONT font = reinterpret_cast<HFONT>(::SendMessageA(dialog_, WM_GETFONT, 0, 0));
   hasFont_ = font && ::GetObjectA(font, sizeof createdFont_, &createdFont_) == sizeof createdFont_;
-  if (createdDpi_ == kDefaultDpi) return;  // laid out at 96 DPI already
-
-  SIZE client = {};
-  WorkOutLayoutAt96(client);
-  RECT window = {};
   RECT now = {};
-  ::GetWindowRect(dialog_, &window);
   ::GetClientRect(dialog_, &now);
+  client96_ = {now.right, now.bottom};
+  if (dpi_ == createdDpi_ && createdDpi_ == kDefaultDpi) return;  // laid out at 96 DPI already
+
+  // What the dialog manager made at 96 DPI is the layout at 96 DPI as it stands (controls that
+  // size themselves, like the icon, included).
+  if (createdDpi_ != kDefaultDpi) WorkOutLayoutAt96(client96_);
+  RECT window = {};
+  ::GetWindowRect(dialog_, &window);
   // The frame stays as it is: only the client area changes size.
-  int width = (window.right - window.left) - now.right + Scale(client.cx);
-  int height = (window.bottom - window.top) - now.bottom + Scale(client.cy);
+  int width = (window.right - window.left) - now.right + Scale(client96_.cx);
+  int height = (window.bottom - window.top) - now.bottom + Scale(client96_.cy);
   ::SetWindowPos(dialog_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   PlaceControls();
+  // The dialog manager's font is for the DPI it created the dialog at.
+  if (dpi_ != createdDpi_) SetControlsFont();
+}
+
+bool DialogDpiScaler::GetScaledSize(UINT dpi, SIZE& size) const {
+  if (!dialog_ || dpi == 0) return false;
+  SIZE frame = {};
+  const auto style = static_cast<DWORD>(::GetWindowLongA(dialog_, GWL_STYLE));
+  const auto exStyle = static_cast<DWORD>(::GetWindowLongA(dialog_, GWL_EXSTYLE));
+  if (!GetFrameSizeForDpi(style, exStyle, dpi, frame)) return false;
+  size = {frame.cx + ScaleForDpi(client96_.cx, dpi), frame.cy + ScaleForDpi(client96_.cy, dpi)};
+  return true;
 }
 
 void DialogDpiScaler::WorkOutLayoutAt96(SIZE& client) {

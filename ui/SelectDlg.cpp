@@ -78,7 +78,7 @@ void SelectDlg::DoDataExchange(bool saveAndValidate) {
 BOOL SelectDlg::OnInitDialog() {
   platform::Dialog::OnInitDialog();
   HWND hwnd = GetSafeHwnd();
-  m_dpiScaler.Attach(hwnd);
+  m_dpiScaler.Attach(hwnd, GetCreatedDpi(), GetOpeningDpi());
   SetIconsForDpi(m_dpiScaler.GetDpi());
 
   // One copy per printer: another copy serving it has been brought to the front instead.
@@ -162,6 +162,7 @@ bool SelectDlg::BuildList() {
   {
     LoadThread loader(m_strPrinter, m_strModel, presets, m_pTrace);
     ProgressDlg progress(IDS_LOADING, GetSafeHwnd());
+    progress.SetHomeMonitor(GetHomeMonitor());
     if (!loader.RunWithProgress(progress)) {
       Trace("load failed or cancelled");
       return false;
@@ -347,6 +348,9 @@ bool SelectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
     case WM_DPICHANGED:
       OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       result = 0;
+      return true;
+    case platform::kMessageGetDpiScaledSize:
+      result = m_dpiScaler.GetScaledSize(static_cast<UINT>(wParam), *reinterpret_cast<SIZE*>(lParam)) ? TRUE : FALSE;
       return true;
     case WM_UPDATESELECTION:
       UpdateSelection(-1);

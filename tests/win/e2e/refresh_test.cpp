@@ -89,11 +89,11 @@ TEST_F(RefreshTest, F5ShowsTheNewPresetsKeepsTheUsersChoiceAndTheColumnWidths) {
   list_->SetColumnWidth(1, 97);
 
   // Preset 1 renamed, preset 2 made current on the panel, preset 4 defined.
-  ASSERT_NO_FATAL_FAILURE(ChangePrinter(
-      "preset 1 name=\"納品書B\" path=1 state=2\n"
-      "preset 2 name=\"請求書\" path=3 state=1\n"
-      "preset 3 name=\"見積書\" path=2 state=2\n"
-      "preset 4 name=\"宛名ラベル\" path=4 state=2\n"));
+  ASSERT_NO_FATAL_FAILURE(
+      ChangePrinter("preset 1 name=\"納品書B\" path=1 state=2\n"
+                    "preset 2 name=\"請求書\" path=3 state=1\n"
+                    "preset 3 name=\"見積書\" path=2 state=2\n"
+                    "preset 4 name=\"宛名ラベル\" path=4 state=2\n"));
   ASSERT_TRUE(Refresh("1 納品書B"));
   // The user's preset 3 is still the chosen row; the printer's current one is available.
   ExpectRows({{"0 [通常]", "", kAvailable},
@@ -109,10 +109,10 @@ TEST_F(RefreshTest, F5ShowsTheNewPresetsKeepsTheUsersChoiceAndTheColumnWidths) {
   EXPECT_EQ(MAKELONG(kSaveId, DC_HASDEFID), static_cast<DWORD>(Ask(dialog_, DM_GETDEFID)));
 
   // Preset 3 can no longer be chosen: the printer's current preset is the chosen row again.
-  ASSERT_NO_FATAL_FAILURE(ChangePrinter(
-      "preset 1 name=\"納品書C\" path=1 state=2\n"
-      "preset 2 name=\"請求書\" path=3 state=1\n"
-      "preset 3 name=\"見積書\" path=2 state=3\n"));
+  ASSERT_NO_FATAL_FAILURE(
+      ChangePrinter("preset 1 name=\"納品書C\" path=1 state=2\n"
+                    "preset 2 name=\"請求書\" path=3 state=1\n"
+                    "preset 3 name=\"見積書\" path=2 state=3\n"));
   ASSERT_TRUE(Refresh("1 納品書C"));
   ExpectRows({{"0 [通常]", "", kAvailable},
               {"1 納品書C", "前トラクタ", kAvailable},
@@ -138,10 +138,10 @@ TEST_F(RefreshTest, WithoutAChoiceOfTheUsersF5ChoosesThePrintersNewCurrentPreset
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_EQ(kChosen, list_->StateImage(1));
 
-  ASSERT_NO_FATAL_FAILURE(ChangePrinter(
-      "preset 1 name=\"納品書D\" path=1 state=2\n"
-      "preset 2 name=\"請求書\" path=3 state=2\n"
-      "preset 3 name=\"見積書\" path=2 state=1\n"));
+  ASSERT_NO_FATAL_FAILURE(
+      ChangePrinter("preset 1 name=\"納品書D\" path=1 state=2\n"
+                    "preset 2 name=\"請求書\" path=3 state=2\n"
+                    "preset 3 name=\"見積書\" path=2 state=1\n"));
   ASSERT_TRUE(Refresh("1 納品書D"));
   ExpectRows({{"0 [通常]", "", kAvailable},
               {"1 納品書D", "前トラクタ", kAvailable},
@@ -151,10 +151,10 @@ TEST_F(RefreshTest, WithoutAChoiceOfTheUsersF5ChoosesThePrintersNewCurrentPreset
   EXPECT_EQ(3, list_->SelectedRow());
 
   // The printer's current preset changes again: still nobody's choice, so F5 follows it.
-  ASSERT_NO_FATAL_FAILURE(ChangePrinter(
-      "preset 1 name=\"納品書E\" path=1 state=2\n"
-      "preset 2 name=\"請求書\" path=3 state=1\n"
-      "preset 3 name=\"見積書\" path=2 state=2\n"));
+  ASSERT_NO_FATAL_FAILURE(
+      ChangePrinter("preset 1 name=\"納品書E\" path=1 state=2\n"
+                    "preset 2 name=\"請求書\" path=3 state=1\n"
+                    "preset 3 name=\"見積書\" path=2 state=2\n"));
   ASSERT_TRUE(Refresh("1 納品書E"));
   EXPECT_EQ(kChosen, list_->StateImage(2));
   EXPECT_EQ(kAvailable, list_->StateImage(3));
