@@ -140,6 +140,7 @@ if ! timeout "${TRELLUM_WINE_WARMUP_TIMEOUT:-300}" "$WINELOADER" cmd /c exit >/d
   echo "note: Wine's warm-up on $display did not end cleanly" >&2
 fi
 
-"$WINELOADER" "$@"
+# Within ctest's time-out, so that this script, not ctest, ends the X server.
+timeout "${TRELLUM_MONITORS_TIMEOUT:-480}" "$WINELOADER" "$@"
 status=$?
 exit $status
