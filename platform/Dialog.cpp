@@ -45,15 +45,15 @@ std::vector<DWORD> LoadHiddenTemplate(UINT templateId, bool& placed) {
 class ThreadHook {
  public:
   ThreadHook(int kind, HOOKPROC procedure)
-      : hook_(::SetWindowsHookExA(kind, procedure, nullptr, ::GetCurrentThreadId())) {}
+      : m_hook(::SetWindowsHookExA(kind, procedure, nullptr, ::GetCurrentThreadId())) {}
   ~ThreadHook() {
-    if (hook_) ::UnhookWindowsHookEx(hook_);
+    if (m_hook) ::UnhookWindowsHookEx(m_hook);
   }
   ThreadHook(const ThreadHook&) = delete;
   ThreadHook& operator=(const ThreadHook&) = delete;
 
  private:
-  HHOOK hook_;
+  HHOOK m_hook;
 };
 
 // A dialog box of the system's kind (a message box among them), top-level.
@@ -71,40 +71,40 @@ bool ReturnsResultDirectly(UINT message) {
 
 }  // namespace
 
-Dialog::Dialog(UINT templateId, HWND parent) : templateId_(templateId), parent_(parent) {}
+Dialog::Dialog(UINT templateId, HWND parent) : m_templateId(templateId), m_parent(parent) {}
 
 Dialog::~Dialog() = default;
 
 INT_PTR Dialog::DoModal() {
-  std::vector<DWORD> dialogTemplate = LoadHiddenTemplate(templateId_, placedByTemplate_);
+  std::vector<DWORD> dialogTemplate = LoadHiddenTemplate(m_templateId, m_placedByTemplate);
   if (dialogTemplate.empty()) return -1;
   // Templates may hold common controls (list view, progress bar): their classes must exist.
   INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
-  ending_ = false;
-  accelerators_ = acceleratorsId_ ? ::LoadAcceleratorsA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(acceleratorsId_))
-                                  : nullptr;
+  m_ending = false;
+  m_accelerators =
+      m_acceleratorsId ? ::LoadAcceleratorsA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_acceleratorsId)) : nullptr;
   // The system's modal loop offers every message to this thread's message filter first.
   std::unique_ptr<ThreadHook> filter;
-  if (accelerators_) filter = std::make_unique<ThreadHook>(WH_MSGFILTER, &Dialog::MessageFilter);
+  if (m_accelerators) filter = std::make_unique<ThreadHook>(WH_MSGFILTER, &Dialog::MessageFilter);
   // Message boxes are placed by the system: ours are moved as they are activated, before
   // they have been painted. A hook on activations only costs nothing while a load runs.
   ThreadHook boxPlacer(WH_CBT, &Dialog::MessageBoxPlacer);
   return ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr),
-                                   reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), parent_,
+                                   reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), m_parent,
                                    &Dialog::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 void Dialog::EndDialog(INT_PTR result) {
-  if (!hwnd_) return;
-  ending_ = true;
-  ::EndDialog(hwnd_, result);
+  if (!m_hwnd) return;
+  m_ending = true;
+  ::EndDialog(m_hwnd, result);
 }
 
-HWND Dialog::GetDlgItem(int id) const { return hwnd_ ? ::GetDlgItem(hwnd_, id) : nullptr; }
+HWND Dialog::GetDlgItem(int id) const { return m_hwnd ? ::GetDlgItem(m_hwnd, id) : nullptr; }
 
 bool Dialog::UpdateData(bool saveAndValidate) {
-  if (!hwnd_) return false;
+  if (!m_hwnd) return false;
   DoDataExchange(saveAndValidate);
   return true;
 }
@@ -155,7 +155,7 @@ std::string Dialog::GetItemText(int id) const {
 }
 
 void Dialog::SetItemText(int id, const std::string& text) {
-  if (hwnd_) ::SetDlgItemTextA(hwnd_, id, text.c_str());
+  if (m_hwnd) ::SetDlgItemTextA(m_hwnd, id, text.c_str());
 }
 
 INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -163,7 +163,7 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
   if (message == WM_INITDIALOG) {
     self = reinterpret_cast<Dialog*>(lParam);
     ::SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
-    self->hwnd_ = hwnd;
+    self->m_hwnd = hwnd;
   } else {
     self = reinterpret_cast<Dialog*>(::GetWindowLongPtrA(hwnd, DWLP_USER));
   }
@@ -179,7 +179,7 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
   }
   if (message == WM_NCDESTROY) {
     ::SetWindowLongPtrA(hwnd, DWLP_USER, 0);
-    self->hwnd_ = nullptr;
+    self->m_hwnd = nullptr;
   }
   return handled;
 }
@@ -193,7 +193,7 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
       LRESULT result = 0;
       if (!OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result)) return FALSE;
-      ::SetWindowLongPtrA(hwnd_, DWLP_MSGRESULT, result);
+      ::SetWindowLongPtrA(m_hwnd, DWLP_MSGRESULT, result);
       return TRUE;
     }
     case WM_DESTROY:
@@ -205,27 +205,27 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (!OnMessage(message, wParam, lParam, result)) return FALSE;
   if (ReturnsResultDirectly(message)) return static_cast<INT_PTR>(result);
-  ::SetWindowLongPtrA(hwnd_, DWLP_MSGRESULT, result);
+  ::SetWindowLongPtrA(m_hwnd, DWLP_MSGRESULT, result);
   return TRUE;
 }
 
 UINT Dialog::GetOpeningDpi() const {
-  return hwnd_ ? GetMonitorDpi(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTONEAREST)) : createdDpi_;
+  return m_hwnd ? GetMonitorDpi(::MonitorFromWindow(m_hwnd, MONITOR_DEFAULTTONEAREST)) : m_createdDpi;
 }
 
 INT_PTR Dialog::HandleInitDialog() {
-  createdDpi_ = GetWindowDpi(hwnd_);
+  m_createdDpi = GetWindowDpi(m_hwnd);
   // On the monitor it will open on before anything is laid out or loaded: the dialog takes
   // that monitor's DPI, and what it opens meanwhile (the progress window) opens there too.
   // Our dialogs rescale themselves; newer Windows must not do it as well on this move.
-  DisableAutomaticDialogScaling(hwnd_);
-  if (!placedByTemplate_) PlaceForOpening(hwnd_, home_);
+  DisableAutomaticDialogScaling(m_hwnd);
+  if (!m_placedByTemplate) PlaceForOpening(m_hwnd, m_home);
   BOOL setFocus = OnInitDialog();
   // The template was made invisible: show the dialog only once it has decided to go on, and
   // where it belongs (its size is final by now).
-  if (!ending_ && hwnd_) {
-    if (!placedByTemplate_) PlaceForOpening(hwnd_, home_);
-    ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+  if (!m_ending && m_hwnd) {
+    if (!m_placedByTemplate) PlaceForOpening(m_hwnd, m_home);
+    ::ShowWindow(m_hwnd, SW_SHOWNORMAL);
   }
   return setFocus;
 }
@@ -243,9 +243,9 @@ LRESULT CALLBACK Dialog::MessageBoxPlacer(int code, WPARAM wParam, LPARAM lParam
   if (code == HCBT_ACTIVATE && IsTopLevelDialogBox(box) && !FromWindow(box)) {
     Dialog* owner = FromWindow(::GetWindow(box, GW_OWNER));
     // Once per box: a box the user has moved stays where it was put when it comes back.
-    if (owner && owner->lastPlacedBox_ != box) {
-      owner->lastPlacedBox_ = box;
-      PlaceForOpening(box, owner->home_);
+    if (owner && owner->m_lastPlacedBox != box) {
+      owner->m_lastPlacedBox = box;
+      PlaceForOpening(box, owner->m_home);
     }
   }
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
@@ -262,8 +262,8 @@ LRESULT CALLBACK Dialog::MessageFilter(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 bool Dialog::TranslateAccelerator(MSG& msg) {
-  if (!accelerators_ || !hwnd_ || ending_) return false;
-  return ::TranslateAcceleratorA(hwnd_, accelerators_, &msg) != 0;
+  if (!m_accelerators || !m_hwnd || m_ending) return false;
+  return ::TranslateAcceleratorA(m_hwnd, m_accelerators, &msg) != 0;
 }
 
 }  // namespace platform

@@ -26,10 +26,10 @@ class Dialog {
   // cursor, is on. Message boxes that the dialog owns open by the same rule.
   INT_PTR DoModal();
   // The monitor the program's windows open on; set before DoModal.
-  void SetHomeMonitor(const std::optional<HomeMonitor>& home) { home_ = home; }
-  const std::optional<HomeMonitor>& GetHomeMonitor() const { return home_; }
+  void SetHomeMonitor(const std::optional<HomeMonitor>& home) { m_home = home; }
+  const std::optional<HomeMonitor>& GetHomeMonitor() const { return m_home; }
   void EndDialog(INT_PTR result);
-  HWND GetSafeHwnd() const { return hwnd_; }
+  HWND GetHwnd() const { return m_hwnd; }
   HWND GetDlgItem(int id) const;
   // Moves the fields into the controls (false) or the controls into the fields (true).
   bool UpdateData(bool saveAndValidate);
@@ -48,12 +48,12 @@ class Dialog {
 
   // The DPI the dialog manager created the dialog at, and the DPI of the monitor the dialog
   // was placed on before its initialisation: the dialog lays itself out for the latter.
-  UINT GetCreatedDpi() const { return createdDpi_; }
+  UINT GetCreatedDpi() const { return m_createdDpi; }
   UINT GetOpeningDpi() const;
 
   // Keys of the accelerator table resource id, translated into WM_COMMAND (code 1) while the
   // dialog's window or one of its controls has the message; set before DoModal.
-  void UseAccelerators(UINT tableId) { acceleratorsId_ = tableId; }
+  void UseAccelerators(UINT tableId) { m_acceleratorsId = tableId; }
 
   // Data exchange of a control's text with a field.
   void ExchangeText(int id, std::string& value, bool saveAndValidate);
@@ -72,16 +72,16 @@ class Dialog {
   static Dialog* FromWindow(HWND window);
   bool TranslateAccelerator(MSG& msg);
 
-  UINT templateId_;
-  HWND parent_;
-  HWND hwnd_ = nullptr;
-  bool ending_ = false;
-  bool placedByTemplate_ = false;
-  std::optional<HomeMonitor> home_;
-  UINT createdDpi_ = 96;
-  HWND lastPlacedBox_ = nullptr;
-  UINT acceleratorsId_ = 0;
-  HACCEL accelerators_ = nullptr;  // a resource's table: the system frees it with the module
+  UINT m_templateId;
+  HWND m_parent;
+  HWND m_hwnd = nullptr;
+  bool m_ending = false;
+  bool m_placedByTemplate = false;
+  std::optional<HomeMonitor> m_home;
+  UINT m_createdDpi = 96;
+  HWND m_lastPlacedBox = nullptr;
+  UINT m_acceleratorsId = 0;
+  HACCEL m_accelerators = nullptr;  // a resource's table: the system frees it with the module
 };
 
 }  // namespace platform
