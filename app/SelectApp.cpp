@@ -13,6 +13,7 @@
 #include "settings/TraceSetting.h"
 
 bool SelectApp::InitInstance() {
+  m_home = platform::FindHomeMonitor();
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
 

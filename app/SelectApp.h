@@ -1,7 +1,9 @@
 // The application object: start-up, command line and the model's profile check.
 #pragma once
+#include <optional>
 #include <string>
 
+#include "platform/HomeMonitor.h"
 #include "platform/TraceLog.h"
 
 class SelectApp {
@@ -30,4 +32,7 @@ class SelectApp {
   std::string m_strModel;
   // The support trace, open when the user settings name a trace file.
   platform::TraceLog m_trace;
+  // The monitor every window of the program opens on: decided once, as the program starts,
+  // while the tool that started it is still the foreground window.
+  std::optional<platform::HomeMonitor> m_home;
 };

@@ -19,6 +19,7 @@ void SelectApp::Launch() {
         return std::make_unique<InstList>(printer, mainWindow);
       },
       &m_trace);
+  dialog.SetHomeMonitor(m_home);
   const INT_PTR result = dialog.DoModal();
   m_trace.Write("dialog ended with " + std::to_string(result));
 }

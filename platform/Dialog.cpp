@@ -3,9 +3,11 @@
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "platform/Dpi.h"
 #include "platform/WindowPlacement.h"
 
 namespace platform {
@@ -39,20 +41,27 @@ std::vector<DWORD> LoadHiddenTemplate(UINT templateId, bool& placed) {
   return copy;
 }
 
-// Owner of the modal loop's message filter: removed when the loop has ended.
-class MessageFilterHook {
+// Owner of a hook of this thread for the modal loop: removed when the loop has ended.
+class ThreadHook {
  public:
-  explicit MessageFilterHook(HOOKPROC filter)
-      : m_hook(::SetWindowsHookExA(WH_MSGFILTER, filter, nullptr, ::GetCurrentThreadId())) {}
-  ~MessageFilterHook() {
+  ThreadHook(int kind, HOOKPROC procedure)
+      : m_hook(::SetWindowsHookExA(kind, procedure, nullptr, ::GetCurrentThreadId())) {}
+  ~ThreadHook() {
     if (m_hook) ::UnhookWindowsHookEx(m_hook);
   }
-  MessageFilterHook(const MessageFilterHook&) = delete;
-  MessageFilterHook& operator=(const MessageFilterHook&) = delete;
+  ThreadHook(const ThreadHook&) = delete;
+  ThreadHook& operator=(const ThreadHook&) = delete;
 
  private:
   HHOOK m_hook;
 };
+
+// A dialog box of the system's kind (a message box among them), top-level.
+bool IsTopLevelDialogBox(HWND window) {
+  char className[8] = {};
+  return (::GetWindowLongA(window, GWL_STYLE) & WS_CHILD) == 0 &&
+         ::GetClassNameA(window, className, sizeof className) > 0 && std::strcmp(className, "#32770") == 0;
+}
 
 // Messages whose result a dialog procedure returns itself instead of through DWLP_MSGRESULT.
 bool ReturnsResultDirectly(UINT message) {
@@ -76,8 +85,11 @@ INT_PTR Dialog::DoModal() {
   m_accelerators =
       m_acceleratorsId ? ::LoadAcceleratorsA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_acceleratorsId)) : nullptr;
   // The system's modal loop offers every message to this thread's message filter first.
-  std::unique_ptr<MessageFilterHook> filter;
-  if (m_accelerators) filter = std::make_unique<MessageFilterHook>(&Dialog::MessageFilter);
+  std::unique_ptr<ThreadHook> filter;
+  if (m_accelerators) filter = std::make_unique<ThreadHook>(WH_MSGFILTER, &Dialog::MessageFilter);
+  // Message boxes are placed by the system: ours are moved as they are activated, before
+  // they have been painted. A hook on activations only costs nothing while a load runs.
+  ThreadHook boxPlacer(WH_CBT, &Dialog::MessageBoxPlacer);
   return ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr),
                                    reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), m_parent,
                                    &Dialog::DialogProc, reinterpret_cast<LPARAM>(this));
@@ -197,27 +209,54 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
+UINT Dialog::GetOpeningDpi() const {
+  return m_hwnd ? GetMonitorDpi(::MonitorFromWindow(m_hwnd, MONITOR_DEFAULTTONEAREST)) : m_createdDpi;
+}
+
 INT_PTR Dialog::HandleInitDialog() {
+  m_createdDpi = GetWindowDpi(m_hwnd);
+  // On the monitor it will open on before anything is laid out or loaded: the dialog takes
+  // that monitor's DPI, and what it opens meanwhile (the progress window) opens there too.
+  // Our dialogs rescale themselves; newer Windows must not do it as well on this move.
+  DisableAutomaticDialogScaling(m_hwnd);
+  if (!m_placedByTemplate) PlaceForOpening(m_hwnd, m_home);
   BOOL setFocus = OnInitDialog();
   // The template was made invisible: show the dialog only once it has decided to go on, and
   // where it belongs (its size is final by now).
   if (!m_ending && m_hwnd) {
-    if (!m_placedByTemplate) CenterOnOwnerOrWorkArea(m_hwnd);
+    if (!m_placedByTemplate) PlaceForOpening(m_hwnd, m_home);
     ::ShowWindow(m_hwnd, SW_SHOWNORMAL);
   }
   return setFocus;
 }
 
+Dialog* Dialog::FromWindow(HWND window) {
+  // Only a dialog of ours, found by its dialog procedure, keeps a Dialog in DWLP_USER.
+  if (!window || ::GetWindowLongPtrA(window, DWLP_DLGPROC) != reinterpret_cast<LONG_PTR>(&Dialog::DialogProc)) {
+    return nullptr;
+  }
+  return reinterpret_cast<Dialog*>(::GetWindowLongPtrA(window, DWLP_USER));
+}
+
+LRESULT CALLBACK Dialog::MessageBoxPlacer(int code, WPARAM wParam, LPARAM lParam) {
+  HWND box = reinterpret_cast<HWND>(wParam);
+  if (code == HCBT_ACTIVATE && IsTopLevelDialogBox(box) && !FromWindow(box)) {
+    Dialog* owner = FromWindow(::GetWindow(box, GW_OWNER));
+    // Once per box: a box the user has moved stays where it was put when it comes back.
+    if (owner && owner->m_lastPlacedBox != box) {
+      owner->m_lastPlacedBox = box;
+      PlaceForOpening(box, owner->m_home);
+    }
+  }
+  return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 LRESULT CALLBACK Dialog::MessageFilter(int code, WPARAM wParam, LPARAM lParam) {
   MSG* msg = reinterpret_cast<MSG*>(lParam);
   if (code == MSGF_DIALOGBOX && msg && msg->hwnd) {
-    // Only a dialog of ours, found by its dialog procedure, keeps a Dialog in DWLP_USER; the
-    // system's message boxes run through the same filter.
-    HWND root = ::GetAncestor(msg->hwnd, GA_ROOT);
-    if (root && ::GetWindowLongPtrA(root, DWLP_DLGPROC) == reinterpret_cast<LONG_PTR>(&Dialog::DialogProc)) {
-      auto* self = reinterpret_cast<Dialog*>(::GetWindowLongPtrA(root, DWLP_USER));
-      if (self && self->TranslateAccelerator(*msg)) return TRUE;
-    }
+    // The system's message boxes run through the same filter: only our dialogs translate keys.
+    Dialog* self = FromWindow(::GetAncestor(msg->hwnd, GA_ROOT));
+    if (self && self->TranslateAccelerator(*msg)) return TRUE;
   }
   return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }

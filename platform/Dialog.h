@@ -1,7 +1,11 @@
 // Base of the program's modal dialogs: one dialog procedure dispatching to virtual handlers.
 #pragma once
 #include <windows.h>
+
+#include <optional>
 #include <string>
+
+#include "platform/HomeMonitor.h"
 
 namespace platform {
 
@@ -16,9 +20,14 @@ class Dialog {
   // EndDialog, or -1 when the dialog could not be created.
   //
   // A template that does not place its dialog (position 0, 0 without DS_ABSALIGN) has it
-  // centred before it is shown: on its owner when the owner is visible, else in the work area
-  // of the monitor that the owner, or without one the cursor, is on.
+  // placed before its initialisation, so that it is laid out for the monitor it will open on,
+  // and centred again before it is shown: on its owner when the owner is visible, else in the
+  // home monitor's work area, else in that of the monitor that the owner, or without one the
+  // cursor, is on. Message boxes that the dialog owns open by the same rule.
   INT_PTR DoModal();
+  // The monitor the program's windows open on; set before DoModal.
+  void SetHomeMonitor(const std::optional<HomeMonitor>& home) { m_home = home; }
+  const std::optional<HomeMonitor>& GetHomeMonitor() const { return m_home; }
   void EndDialog(INT_PTR result);
   HWND GetHwnd() const { return m_hwnd; }
   HWND GetDlgItem(int id) const;
@@ -37,6 +46,11 @@ class Dialog {
   virtual void OnCancel();
   virtual void OnDestroy();
 
+  // The DPI the dialog manager created the dialog at, and the DPI of the monitor the dialog
+  // was placed on before its initialisation: the dialog lays itself out for the latter.
+  UINT GetCreatedDpi() const { return m_createdDpi; }
+  UINT GetOpeningDpi() const;
+
   // Keys of the accelerator table resource id, translated into WM_COMMAND (code 1) while the
   // dialog's window or one of its controls has the message; set before DoModal.
   void UseAccelerators(UINT tableId) { m_acceleratorsId = tableId; }
@@ -52,6 +66,10 @@ class Dialog {
   INT_PTR HandleInitDialog();
   // The dialog's own keys, for the modal loop's message filter.
   static LRESULT CALLBACK MessageFilter(int code, WPARAM wParam, LPARAM lParam);
+  // Places each message box that one of our dialogs owns as it first comes up.
+  static LRESULT CALLBACK MessageBoxPlacer(int code, WPARAM wParam, LPARAM lParam);
+  // The dialog of ours whose window this is, or null.
+  static Dialog* FromWindow(HWND window);
   bool TranslateAccelerator(MSG& msg);
 
   UINT m_templateId;
@@ -59,6 +77,9 @@ class Dialog {
   HWND m_hwnd = nullptr;
   bool m_ending = false;
   bool m_placedByTemplate = false;
+  std::optional<HomeMonitor> m_home;
+  UINT m_createdDpi = 96;
+  HWND m_lastPlacedBox = nullptr;
   UINT m_acceleratorsId = 0;
   HACCEL m_accelerators = nullptr;  // a resource's table: the system frees it with the module
 };

@@ -46,11 +46,17 @@ RECT ControlRect(HWND dialog, HWND control) {
 }  // namespace
 
 void DialogDpiScaler::Attach(HWND dialog) {
+  const UINT dpi = dialog ? GetWindowDpi(dialog) : kDefaultDpi;
+  Attach(dialog, dpi, dpi);
+}
+
+void DialogDpiScaler::Attach(HWND dialog, UINT createdDpi, UINT dpi) {
   m_dialog = dialog;
   m_controls.clear();
   m_hasFont = false;
   if (!m_dialog) return;
-  m_createdDpi = m_dpi = GetWindowDpi(m_dialog);
+  m_createdDpi = createdDpi ? createdDpi : kDefaultDpi;
+  m_dpi = dpi ? dpi : m_createdDpi;
   DisableAutomaticDialogScaling(m_dialog);
 
   // Only the dialog's own controls: a list view's header and the like follow their parent.
@@ -59,19 +65,33 @@ void DialogDpiScaler::Attach(HWND dialog) {
   }
   HFONT font = reinterpret_cast<HFONT>(::SendMessageA(m_dialog, WM_GETFONT, 0, 0));
   m_hasFont = font && ::GetObjectA(font, sizeof m_createdFont, &m_createdFont) == sizeof m_createdFont;
-  if (m_createdDpi == kDefaultDpi) return;  // laid out at 96 DPI already
-
-  SIZE client = {};
-  WorkOutLayoutAt96(client);
-  RECT window = {};
   RECT now = {};
-  ::GetWindowRect(m_dialog, &window);
   ::GetClientRect(m_dialog, &now);
+  m_client96 = {now.right, now.bottom};
+  if (m_dpi == m_createdDpi && m_createdDpi == kDefaultDpi) return;  // laid out at 96 DPI already
+
+  // What the dialog manager made at 96 DPI is the layout at 96 DPI as it stands (controls that
+  // size themselves, like the icon, included).
+  if (m_createdDpi != kDefaultDpi) WorkOutLayoutAt96(m_client96);
+  RECT window = {};
+  ::GetWindowRect(m_dialog, &window);
   // The frame stays as it is: only the client area changes size.
-  int width = (window.right - window.left) - now.right + Scale(client.cx);
-  int height = (window.bottom - window.top) - now.bottom + Scale(client.cy);
+  int width = (window.right - window.left) - now.right + Scale(m_client96.cx);
+  int height = (window.bottom - window.top) - now.bottom + Scale(m_client96.cy);
   ::SetWindowPos(m_dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   PlaceControls();
+  // The dialog manager's font is for the DPI it created the dialog at.
+  if (m_dpi != m_createdDpi) SetControlsFont();
+}
+
+bool DialogDpiScaler::GetScaledSize(UINT dpi, SIZE& size) const {
+  if (!m_dialog || dpi == 0) return false;
+  SIZE frame = {};
+  const auto style = static_cast<DWORD>(::GetWindowLongA(m_dialog, GWL_STYLE));
+  const auto exStyle = static_cast<DWORD>(::GetWindowLongA(m_dialog, GWL_EXSTYLE));
+  if (!GetFrameSizeForDpi(style, exStyle, dpi, frame)) return false;
+  size = {frame.cx + ScaleForDpi(m_client96.cx, dpi), frame.cy + ScaleForDpi(m_client96.cy, dpi)};
+  return true;
 }
 
 void DialogDpiScaler::WorkOutLayoutAt96(SIZE& client) {

@@ -24,14 +24,20 @@ class DialogDpiScaler {
   DialogDpiScaler& operator=(const DialogDpiScaler&) = delete;
 
   // Call from the dialog's initialisation, once its controls exist: works out the layout at
-  // 96 DPI and, at another DPI, lays the dialog out again in proportion (the window keeps its
-  // top-left corner). It also keeps newer Windows from rescaling the dialog by itself.
+  // 96 DPI from what the dialog manager made at createdDpi and, at another DPI, lays the dialog
+  // out again in proportion for dpi (the window keeps its top-left corner). It also keeps newer
+  // Windows from rescaling the dialog by itself. Without DPIs: the window's own, for both.
+  void Attach(HWND dialog, UINT createdDpi, UINT dpi);
   void Attach(HWND dialog);
   // The DPI the dialog is laid out for.
   UINT GetDpi() const { return m_dpi; }
   // For WM_DPICHANGED: the dialog takes the rectangle the system suggests (screen coordinates),
   // its controls their places, sizes and font at the new DPI.
   void Rescale(UINT dpi, const RECT& suggested);
+  // For WM_GETDPISCALEDSIZE: the window's size at `dpi`, the frame at that DPI and the client
+  // area scaled from the layout at 96 DPI, so that a move to another DPI and back gives the
+  // size the window had. False where the system cannot tell the frame at another DPI.
+  bool GetScaledSize(UINT dpi, SIZE& size) const;
 
  private:
   struct Control {
@@ -48,6 +54,7 @@ class DialogDpiScaler {
   UINT m_createdDpi = kDefaultDpi;
   UINT m_dpi = kDefaultDpi;
   std::vector<Control> m_controls;
+  SIZE m_client96 = {};  // the client area at 96 DPI
   LOGFONTA m_createdFont = {};
   bool m_hasFont = false;
   Font m_font;

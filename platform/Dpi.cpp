@@ -19,6 +19,11 @@ Function FindUser32Function(const char* name) {
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
 using SetDialogDpiChangeBehaviorFunction = BOOL(WINAPI*)(HWND, int, int);
+using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+
+// MONITOR_DPI_TYPE: MDT_EFFECTIVE_DPI, the DPI the user's scaling gives the monitor.
+constexpr int kEffectiveDpi = 0;
 
 // DIALOG_DPI_CHANGE_BEHAVIORS: DDC_DISABLE_ALL.
 constexpr int kDialogDpiChangeDisableAll = 1;
@@ -45,9 +50,30 @@ UINT GetWindowDpi(HWND window) {
   return dpi ? dpi : GetScreenDpi();
 }
 
+UINT GetMonitorDpi(HMONITOR monitor) {
+  // shcore.dll comes with Windows 8.1; only the system folder's copy is wanted.
+  HMODULE shcore = ::LoadLibraryExA("shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  UINT dpi = 0;
+  if (shcore) {
+    const auto getDpiForMonitor = reinterpret_cast<GetDpiForMonitorFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(shcore, "GetDpiForMonitor")));
+    UINT dpiY = 0;
+    if (getDpiForMonitor && monitor && getDpiForMonitor(monitor, kEffectiveDpi, &dpi, &dpiY) != S_OK) dpi = 0;
+    ::FreeLibrary(shcore);
+  }
+  return dpi ? dpi : GetScreenDpi();
+}
+
+bool GetFrameSizeForDpi(DWORD style, DWORD exStyle, UINT dpi, SIZE& frame) {
+  const auto adjust = FindUser32Function<AdjustWindowRectExForDpiFunction>("AdjustWindowRectExForDpi");
+  RECT rect = {0, 0, 0, 0};
+  if (!adjust || !adjust(&rect, style, FALSE, exStyle, dpi)) return false;
+  frame = {rect.right - rect.left, rect.bottom - rect.top};
+  return true;
+}
+
 int GetSystemMetricForDpi(int index, UINT dpi) {
-  const auto getSystemMetricsForDpi =
-      FindUser32Function<GetSystemMetricsForDpiFunction>("GetSystemMetricsForDpi");
+  const auto getSystemMetricsForDpi = FindUser32Function<GetSystemMetricsForDpiFunction>("GetSystemMetricsForDpi");
   if (getSystemMetricsForDpi) return getSystemMetricsForDpi(index, dpi);
   // Older systems give every metric at the screen's DPI.
   return ::MulDiv(::GetSystemMetrics(index), static_cast<int>(dpi), static_cast<int>(GetScreenDpi()));
@@ -66,8 +92,7 @@ int NearestSize(int wanted, std::initializer_list<int> sizes) {
 }
 
 void DisableAutomaticDialogScaling(HWND dialog) {
-  const auto setBehavior =
-      FindUser32Function<SetDialogDpiChangeBehaviorFunction>("SetDialogDpiChangeBehavior");
+  const auto setBehavior = FindUser32Function<SetDialogDpiChangeBehaviorFunction>("SetDialogDpiChangeBehavior");
   if (setBehavior && dialog) setBehavior(dialog, kDialogDpiChangeDisableAll, kDialogDpiChangeDisableAll);
 }
 

@@ -29,7 +29,7 @@ void ProgressDlg::DoDataExchange(bool saveAndValidate) {
 
 BOOL ProgressDlg::OnInitDialog() {
   platform::Dialog::OnInitDialog();
-  m_dpiScaler.Attach(GetHwnd());
+  m_dpiScaler.Attach(GetHwnd(), GetCreatedDpi(), GetOpeningDpi());
   m_hwndReport = GetHwnd();
   if (m_pStartLock && !m_bGateReleased) {
     m_bGateReleased = true;
@@ -56,6 +56,10 @@ bool ProgressDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
     // The dialog moved to a monitor of another DPI: its controls and font follow.
     m_dpiScaler.Rescale(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
     result = 0;
+    return true;
+  }
+  if (message == platform::kMessageGetDpiScaledSize) {
+    result = m_dpiScaler.GetScaledSize(static_cast<UINT>(wParam), *reinterpret_cast<SIZE*>(lParam)) ? TRUE : FALSE;
     return true;
   }
   if (message != WM_PROGRESS_REPORT) return false;

@@ -79,7 +79,7 @@ void SelectDlg::DoDataExchange(bool saveAndValidate) {
 BOOL SelectDlg::OnInitDialog() {
   platform::Dialog::OnInitDialog();
   HWND hwnd = GetHwnd();
-  m_dpiScaler.Attach(hwnd);
+  m_dpiScaler.Attach(hwnd, GetCreatedDpi(), GetOpeningDpi());
   SetIconsForDpi(m_dpiScaler.GetDpi());
 
   // One copy per printer: another copy serving it has been brought to the front instead.
@@ -163,6 +163,7 @@ bool SelectDlg::BuildList() {
   {
     LoadThread loader(m_strPrinter, m_strModel, presets, ReceiveLimitsFromResources(), m_pTrace);
     ProgressDlg progress(IDS_LOADING, GetHwnd());
+    progress.SetHomeMonitor(GetHomeMonitor());
     if (!loader.RunWithProgress(progress)) {
       Trace("load failed or cancelled");
       return false;
@@ -181,6 +182,8 @@ bool SelectDlg::BuildList() {
   for (size_t row = 1; row < rows.size(); ++row) AddPresetRow(static_cast<int>(row), rows[row]);
   // The printer's current preset starts chosen; of two, the later one.
   if (const PresetRow* current = FindCurrentRow(rows)) ChooseRow(static_cast<int>(current - rows.data()));
+  // The chosen row is the printer's current preset now, not a choice of the user's.
+  m_bUserChose = false;
   return true;
 }
 
@@ -208,6 +211,7 @@ bool SelectDlg::UpdateSelection(int row) {
     SetRowState(row, StateChosen);
     SetRowState(m_nCurrent, StateAvailable);
     m_nCurrent = row;
+    m_bUserChose = true;
   }
   if (GetRowState(row) == StateChosen) {
     m_btnSave.Enable(true);
@@ -230,14 +234,19 @@ void SelectDlg::MakeSaveTheDefault(bool isDefault) {
 void SelectDlg::OnRefresh() {
   HWND hwnd = GetHwnd();
   const LPARAM chosenPreset = m_listPresets.GetItemData(m_nCurrent);
+  const bool userChose = m_bUserChose;
   if (!BuildList()) {
     platform::ShowMessageBox(hwnd, platform::LoadResString(IDS_LOAD_FAILED));
     return;
   }
-  // The user's choice stands while its preset can still be chosen; otherwise the list shows
-  // the printer's current preset, as at start-up.
-  int row = m_listPresets.FindItemData(chosenPreset);
-  if (row >= 0 && row != m_nCurrent && GetRowState(row) == StateAvailable) ChooseRow(row);
+  // The user's choice stands while its preset can still be chosen. A chosen row the user never
+  // touched was only the printer's current preset: keeping it would show, and Save would
+  // restore, what another user may have changed at the printer since.
+  if (userChose) {
+    int row = m_listPresets.FindItemData(chosenPreset);
+    if (row >= 0 && row != m_nCurrent && GetRowState(row) == StateAvailable) ChooseRow(row);
+    m_bUserChose = row >= 0 && row == m_nCurrent;
+  }
   m_listPresets.EnsureVisible(m_nCurrent);
 }
 
@@ -329,6 +338,9 @@ bool SelectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
     case WM_DPICHANGED:
       OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       result = 0;
+      return true;
+    case platform::kMessageGetDpiScaledSize:
+      result = m_dpiScaler.GetScaledSize(static_cast<UINT>(wParam), *reinterpret_cast<SIZE*>(lParam)) ? TRUE : FALSE;
       return true;
     case WM_UPDATESELECTION:
       UpdateSelection(-1);

@@ -58,9 +58,11 @@ class SelectDlg : public platform::Dialog {
   // default button, or plain and disabled). Without a selected row nothing changes and the
   // answer is false.
   bool UpdateSelection(int row);
-  // F5: reads every preset again behind the progress dialog and lists them anew, keeping the
-  // chosen preset when it can still be chosen, and the column widths. A failed load is
-  // reported and leaves the list as it was.
+  // F5: reads every preset again behind the progress dialog and lists them anew, with the
+  // column widths as they are. A preset the user chose since the last load stays chosen while
+  // it can still be chosen; otherwise the printer's current preset is the chosen row, as at
+  // start-up (someone else may have changed it at the printer). A failed load is reported and
+  // leaves the list as it was.
   void OnRefresh();
   // Stores the current widths of both columns in the user settings key (at 96 DPI).
   void SaveColumnWidths();
@@ -110,6 +112,8 @@ class SelectDlg : public platform::Dialog {
   InstanceRegistrar m_registrar;
   std::unique_ptr<InstanceRegistration> m_pInstList;
   int m_nCurrent = 0;
+  // The user has made another row the chosen one since the presets were last loaded.
+  bool m_bUserChose = false;
   platform::ImageList m_imageState;
   platform::Button m_btnSave;
   platform::ListView m_listPresets;

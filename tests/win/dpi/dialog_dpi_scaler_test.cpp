@@ -42,8 +42,8 @@ class DialogDpiScalerTest : public ::testing::TestWithParam<UINT> {
   void SetUp() override {
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&classes);
-    dialog_ = ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(GetParam()), nullptr,
-                                   &PlainDialogProc, 0);
+    dialog_ =
+        ::CreateDialogParamA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(GetParam()), nullptr, &PlainDialogProc, 0);
     ASSERT_NE(nullptr, dialog_);
     ::GetWindowRect(dialog_, &window_);
     for (HWND control : Controls(dialog_)) {
@@ -61,8 +61,10 @@ class DialogDpiScalerTest : public ::testing::TestWithParam<UINT> {
   // The window's rectangle scaled as the system would suggest it for the new DPI.
   RECT Suggested(UINT dpi) const {
     RECT rect = window_;
-    rect.right = rect.left + ::MulDiv(window_.right - window_.left, static_cast<int>(dpi), static_cast<int>(createdDpi_));
-    rect.bottom = rect.top + ::MulDiv(window_.bottom - window_.top, static_cast<int>(dpi), static_cast<int>(createdDpi_));
+    rect.right =
+        rect.left + ::MulDiv(window_.right - window_.left, static_cast<int>(dpi), static_cast<int>(createdDpi_));
+    rect.bottom =
+        rect.top + ::MulDiv(window_.bottom - window_.top, static_cast<int>(dpi), static_cast<int>(createdDpi_));
     return rect;
   }
 
@@ -132,14 +134,72 @@ TEST_P(DialogDpiScalerTest, AControlsOwnChildrenStayWithTheirParent) {
   }
 }
 
+// A dialog that the dialog manager made at one DPI and that opens on a monitor of another (the
+// program places it there before its layout): laid out as if it had been moved there.
+TEST_P(DialogDpiScalerTest, AttachedForAMonitorOfAnotherDpiTheDialogIsLaidOutForThatDpi) {
+  RECT client = {};
+  ::GetClientRect(dialog_, &client);
+  const UINT dpi = createdDpi_ * 3 / 2;
+  scaler_.Attach(dialog_, createdDpi_, dpi);
+  EXPECT_EQ(dpi, scaler_.GetDpi());
+
+  RECT now = {};
+  ::GetClientRect(dialog_, &now);
+  EXPECT_NEAR(client.right * 3 / 2.0, now.right, 1.0) << "client width";
+  EXPECT_NEAR(client.bottom * 3 / 2.0, now.bottom, 1.0) << "client height";
+  std::vector<HWND> controls = Controls(dialog_);
+  ASSERT_EQ(rects_.size(), controls.size());
+  for (size_t i = 0; i < controls.size(); ++i) {
+    RECT rect = ChildRect(dialog_, controls[i]);
+    const RECT& was = rects_[i];
+    SCOPED_TRACE(testing::Message() << "control " << ::GetDlgCtrlID(controls[i]));
+    EXPECT_NEAR(was.left * 3 / 2.0, rect.left, 1.0);
+    EXPECT_NEAR(was.top * 3 / 2.0, rect.top, 1.0);
+    EXPECT_NEAR((was.right - was.left) * 3 / 2.0, rect.right - rect.left, 1.0);
+    EXPECT_NEAR((was.bottom - was.top) * 3 / 2.0, rect.bottom - rect.top, 1.0);
+    if (fontHeights_[i] != 0) EXPECT_NEAR(fontHeights_[i] * 3 / 2.0, FontHeight(controls[i]), 1.0);
+  }
+}
+
+// WM_GETDPISCALEDSIZE: the frame at the new DPI plus the client area scaled from the layout at
+// 96 DPI, so that moving to another DPI and back gives the window exactly its size again.
+TEST_P(DialogDpiScalerTest, TheScaledSizeIsTheFrameAtTheDpiPlusTheScaledClientAndComesBackExactly) {
+  const auto style = static_cast<DWORD>(::GetWindowLongA(dialog_, GWL_STYLE));
+  const auto exStyle = static_cast<DWORD>(::GetWindowLongA(dialog_, GWL_EXSTYLE));
+  RECT client = {};
+  ::GetClientRect(dialog_, &client);
+  const UINT dpi = createdDpi_ * 3 / 2;
+  SIZE frame = {};
+  ASSERT_TRUE(platform::GetFrameSizeForDpi(style, exStyle, dpi, frame)) << "no frame size for another DPI";
+  SIZE large = {};
+  ASSERT_TRUE(scaler_.GetScaledSize(dpi, large));
+  EXPECT_NEAR(frame.cx + client.right * 3 / 2.0, large.cx, 1.0);
+  EXPECT_NEAR(frame.cy + client.bottom * 3 / 2.0, large.cy, 1.0);
+
+  // There and back, each time at the size the dialog asked for.
+  scaler_.Rescale(dpi, {window_.left, window_.top, window_.left + large.cx, window_.top + large.cy});
+  SIZE back = {};
+  ASSERT_TRUE(scaler_.GetScaledSize(createdDpi_, back));
+  EXPECT_EQ(window_.right - window_.left, back.cx);
+  EXPECT_EQ(window_.bottom - window_.top, back.cy);
+  scaler_.Rescale(createdDpi_, {window_.left, window_.top, window_.left + back.cx, window_.top + back.cy});
+  RECT now = {};
+  ::GetClientRect(dialog_, &now);
+  EXPECT_EQ(client.right, now.right);
+  EXPECT_EQ(client.bottom, now.bottom);
+}
+
 TEST(DialogDpiScalerDetached, ARescaleBeforeAttachDoesNothing) {
   platform::DialogDpiScaler scaler;
   RECT rect = {0, 0, 10, 10};
   scaler.Rescale(144, rect);
   EXPECT_EQ(platform::kDefaultDpi, scaler.GetDpi());
+  SIZE size = {};
+  EXPECT_FALSE(scaler.GetScaledSize(144, size));
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramDialogs, DialogDpiScalerTest,
-                         ::testing::Values(static_cast<UINT>(IDD_SELECT_DIALOG), static_cast<UINT>(IDD_PROGRESS_DIALOG)));
+                         ::testing::Values(static_cast<UINT>(IDD_SELECT_DIALOG),
+                                           static_cast<UINT>(IDD_PROGRESS_DIALOG)));
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "EndToEnd.h"
 #include "ScreenImage.h"
 #include "UiDriver.h"
+#include "platform/Dpi.h"
 #include "platform/Handle.h"
 #include "platform/RegKey.h"
 
@@ -169,6 +170,22 @@ bool SendDpiChanged(HWND dialog, UINT dpi, const RECT& suggested) {
   return written;
 }
 
+// Asks the window for its size at another DPI, as the system does before WM_DPICHANGED: the
+// SIZE lives in the program's own memory, where its handler reads and fills it.
+bool AskScaledSize(HWND dialog, UINT dpi, SIZE& size) {
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(dialog, &processId);
+  platform::Handle process(::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+  if (!process) return false;
+  void* remote = ::VirtualAllocEx(process.get(), nullptr, sizeof size, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return false;
+  bool answered = ::WriteProcessMemory(process.get(), remote, &size, sizeof size, nullptr) &&
+                  Ask(dialog, platform::kMessageGetDpiScaledSize, dpi, reinterpret_cast<LPARAM>(remote)) == TRUE &&
+                  ::ReadProcessMemory(process.get(), remote, &size, sizeof size, nullptr);
+  ::VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+  return answered;
+}
+
 class DpiTest : public EndToEndTest {
  protected:
   void SetUp() override { WriteStoredWidths(100, 151); }
@@ -244,6 +261,47 @@ TEST_F(DpiTest, AnOpenDialogMovedTo144DpiRescalesLikeOneStartedThere) {
 
   Close(program, dialog);
   EXPECT_EQ((StoredWidths{100, 151}), ReadStoredWidths());
+}
+
+// The system asks a window for its size before it moves it to a monitor of another DPI: the
+// dialog answers its frame at that DPI and its client area scaled from the layout at 96 DPI, so
+// that it comes back from 144 DPI at exactly the size it had.
+TEST_F(DpiTest, MovedTo144DpiAndBackTheDialogHasExactlyItsSizeAgain) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
+  HWND dialog = nullptr;
+  TrellumProcess program(BuiltTrellumExe());
+  Layout small = StartAndMeasure(96, program, &dialog);
+  ASSERT_NE(nullptr, dialog);
+  RECT window = {};
+  ::GetWindowRect(dialog, &window);
+  const SIZE original = {window.right - window.left, window.bottom - window.top};
+
+  SIZE large = original;
+  ASSERT_TRUE(AskScaledSize(dialog, 144, large)) << "WM_GETDPISCALEDSIZE not answered";
+  SIZE frame = {};
+  ASSERT_TRUE(platform::GetFrameSizeForDpi(static_cast<DWORD>(::GetWindowLongA(dialog, GWL_STYLE)),
+                                           static_cast<DWORD>(::GetWindowLongA(dialog, GWL_EXSTYLE)), 144, frame));
+  EXPECT_NEAR(frame.cx + small.client.cx * 1.5, large.cx, 1.0);
+  EXPECT_NEAR(frame.cy + small.client.cy * 1.5, large.cy, 1.0);
+  RECT there = {window.left, window.top, window.left + large.cx, window.top + large.cy};
+  ASSERT_TRUE(SendDpiChanged(dialog, 144, there));
+
+  SIZE back = large;
+  ASSERT_TRUE(AskScaledSize(dialog, 96, back));
+  EXPECT_EQ(original.cx, back.cx);
+  EXPECT_EQ(original.cy, back.cy);
+  ASSERT_TRUE(SendDpiChanged(dialog, 96, {window.left, window.top, window.left + back.cx, window.top + back.cy}));
+  RECT now = {};
+  ::GetWindowRect(dialog, &now);
+  EXPECT_TRUE(::EqualRect(&window, &now)) << "the dialog did not come back at its size";
+  Layout again = MeasureControls(dialog);
+  EXPECT_EQ(small.client.cx, again.client.cx);
+  EXPECT_EQ(small.client.cy, again.client.cy);
+  ASSERT_EQ(small.controls.size(), again.controls.size());
+  for (size_t i = 0; i < small.controls.size(); ++i) {
+    EXPECT_TRUE(::EqualRect(&small.controls[i], &again.controls[i])) << "control " << i << " of the template moved";
+  }
+  Close(program, dialog);
 }
 
 TEST_F(DpiTest, At144DpiTheProgressDialogIsOneAndAHalfTimesAsLarge) {

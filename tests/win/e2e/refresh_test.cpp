@@ -89,11 +89,11 @@ TEST_F(RefreshTest, F5ShowsTheNewPresetsKeepsTheUsersChoiceAndTheColumnWidths) {
   list_->SetColumnWidth(1, 97);
 
   // Preset 1 renamed, preset 2 made current on the panel, preset 4 defined.
-  ASSERT_NO_FATAL_FAILURE(ChangePrinter(
-      "preset 1 name=\"納品書B\" path=1 state=2\n"
-      "preset 2 name=\"請求書\" path=3 state=1\n"
-      "preset 3 name=\"見積書\" path=2 state=2\n"
-      "preset 4 name=\"宛名ラベル\" path=4 state=2\n"));
+  ASSERT_NO_FATAL_FAILURE(
+      ChangePrinter("preset 1 name=\"納品書B\" path=1 state=2\n"
+                    "preset 2 name=\"請求書\" path=3 state=1\n"
+                    "preset 3 name=\"見積書\" path=2 state=2\n"
+                    "preset 4 name=\"宛名ラベル\" path=4 state=2\n"));
   ASSERT_TRUE(Refresh("1 納品書B"));
   // The user's preset 3 is still the chosen row; the printer's current one is available.
   ExpectRows({{"0 [通常]", "", kAvailable},
@@ -109,10 +109,10 @@ TEST_F(RefreshTest, F5ShowsTheNewPresetsKeepsTheUsersChoiceAndTheColumnWidths) {
   EXPECT_EQ(MAKELONG(kSaveId, DC_HASDEFID), static_cast<DWORD>(Ask(dialog_, DM_GETDEFID)));
 
   // Preset 3 can no longer be chosen: the printer's current preset is the chosen row again.
-  ASSERT_NO_FATAL_FAILURE(ChangePrinter(
-      "preset 1 name=\"納品書C\" path=1 state=2\n"
-      "preset 2 name=\"請求書\" path=3 state=1\n"
-      "preset 3 name=\"見積書\" path=2 state=3\n"));
+  ASSERT_NO_FATAL_FAILURE(
+      ChangePrinter("preset 1 name=\"納品書C\" path=1 state=2\n"
+                    "preset 2 name=\"請求書\" path=3 state=1\n"
+                    "preset 3 name=\"見積書\" path=2 state=3\n"));
   ASSERT_TRUE(Refresh("1 納品書C"));
   ExpectRows({{"0 [通常]", "", kAvailable},
               {"1 納品書C", "前トラクタ", kAvailable},
@@ -130,6 +130,44 @@ TEST_F(RefreshTest, F5ShowsTheNewPresetsKeepsTheUsersChoiceAndTheColumnWidths) {
   ASSERT_TRUE(program_.WaitForExit(kWindowTimeoutMs));
   EXPECT_EQ(SelectFrame(2), SelectChannelLog());
   EXPECT_EQ((StoredWidths{131, 97}), ReadStoredWidths());
+}
+
+// The chosen row the user never touched was the printer's current preset: after another user
+// has made another preset current at the printer, F5 shows that one, and Save would keep it.
+TEST_F(RefreshTest, WithoutAChoiceOfTheUsersF5ChoosesThePrintersNewCurrentPreset) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_EQ(kChosen, list_->StateImage(1));
+
+  ASSERT_NO_FATAL_FAILURE(
+      ChangePrinter("preset 1 name=\"納品書D\" path=1 state=2\n"
+                    "preset 2 name=\"請求書\" path=3 state=2\n"
+                    "preset 3 name=\"見積書\" path=2 state=1\n"));
+  ASSERT_TRUE(Refresh("1 納品書D"));
+  ExpectRows({{"0 [通常]", "", kAvailable},
+              {"1 納品書D", "前トラクタ", kAvailable},
+              {"2 請求書", "カット紙", kAvailable},
+              {"3 見積書", "後トラクタ", kChosen},
+              {"4 [未定義]", "", kUnavailable}});
+  EXPECT_EQ(3, list_->SelectedRow());
+
+  // The printer's current preset changes again: still nobody's choice, so F5 follows it.
+  ASSERT_NO_FATAL_FAILURE(
+      ChangePrinter("preset 1 name=\"納品書E\" path=1 state=2\n"
+                    "preset 2 name=\"請求書\" path=3 state=1\n"
+                    "preset 3 name=\"見積書\" path=2 state=2\n"));
+  ASSERT_TRUE(Refresh("1 納品書E"));
+  EXPECT_EQ(kChosen, list_->StateImage(2));
+  EXPECT_EQ(kAvailable, list_->StateImage(3));
+  EXPECT_EQ(2, list_->SelectedRow());
+
+  HWND save = ::GetDlgItem(dialog_, kSaveId);
+  PostClick(save);
+  HWND box = program_.WaitForWindow(shown::kConfirmCaption, kWindowTimeoutMs);
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(shown::Confirmation("2 請求書"), MessageBoxText(box));
+  PostClick(::GetDlgItem(box, IDOK));
+  ASSERT_TRUE(program_.WaitForExit(kWindowTimeoutMs));
+  EXPECT_EQ(SelectFrame(2), SelectChannelLog());
 }
 
 TEST_F(RefreshTest, AFailedRefreshIsReportedAndTheListStaysAsItWas) {
