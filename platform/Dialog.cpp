@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Unicode.h"
 #include "platform/WindowPlacement.h"
 
 namespace platform {
@@ -78,8 +79,10 @@ INT_PTR Dialog::DoModal() {
   // The system's modal loop offers every message to this thread's message filter first.
   std::unique_ptr<MessageFilterHook> filter;
   if (accelerators_) filter = std::make_unique<MessageFilterHook>(&Dialog::MessageFilter);
-  return ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr),
-                                   reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), parent_,
+  // A Unicode dialog: its controls keep their texts as characters, whatever the system's code
+  // page.
+  return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr),
+                                   reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()), parent_,
                                    &Dialog::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
@@ -137,23 +140,23 @@ void Dialog::ExchangeText(int id, std::string& value, bool saveAndValidate) {
 std::string Dialog::GetItemText(int id) const {
   HWND item = GetDlgItem(id);
   if (!item) return {};
-  std::string text(static_cast<size_t>(::GetWindowTextLengthA(item)) + 1, '\0');
-  text.resize(static_cast<size_t>(::GetWindowTextA(item, &text[0], static_cast<int>(text.size()))));
-  return text;
+  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(item)) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(item, &text[0], static_cast<int>(text.size()))));
+  return Utf8(text);
 }
 
 void Dialog::SetItemText(int id, const std::string& text) {
-  if (hwnd_) ::SetDlgItemTextA(hwnd_, id, text.c_str());
+  if (hwnd_) ::SetDlgItemTextW(hwnd_, id, Wide(text).c_str());
 }
 
 INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Dialog* self = nullptr;
   if (message == WM_INITDIALOG) {
     self = reinterpret_cast<Dialog*>(lParam);
-    ::SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+    ::SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
     self->hwnd_ = hwnd;
   } else {
-    self = reinterpret_cast<Dialog*>(::GetWindowLongPtrA(hwnd, DWLP_USER));
+    self = reinterpret_cast<Dialog*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
   }
   if (!self) return FALSE;  // messages before WM_INITDIALOG or after WM_NCDESTROY
 
@@ -166,7 +169,7 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     handled = FALSE;
   }
   if (message == WM_NCDESTROY) {
-    ::SetWindowLongPtrA(hwnd, DWLP_USER, 0);
+    ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
     self->hwnd_ = nullptr;
   }
   return handled;
@@ -181,7 +184,7 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
       LRESULT result = 0;
       if (!OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result)) return FALSE;
-      ::SetWindowLongPtrA(hwnd_, DWLP_MSGRESULT, result);
+      ::SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
       return TRUE;
     }
     case WM_DESTROY:
@@ -193,7 +196,7 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (!OnMessage(message, wParam, lParam, result)) return FALSE;
   if (ReturnsResultDirectly(message)) return static_cast<INT_PTR>(result);
-  ::SetWindowLongPtrA(hwnd_, DWLP_MSGRESULT, result);
+  ::SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
   return TRUE;
 }
 
@@ -214,8 +217,8 @@ LRESULT CALLBACK Dialog::MessageFilter(int code, WPARAM wParam, LPARAM lParam) {
     // Only a dialog of ours, found by its dialog procedure, keeps a Dialog in DWLP_USER; the
     // system's message boxes run through the same filter.
     HWND root = ::GetAncestor(msg->hwnd, GA_ROOT);
-    if (root && ::GetWindowLongPtrA(root, DWLP_DLGPROC) == reinterpret_cast<LONG_PTR>(&Dialog::DialogProc)) {
-      auto* self = reinterpret_cast<Dialog*>(::GetWindowLongPtrA(root, DWLP_USER));
+    if (root && ::GetWindowLongPtrW(root, DWLP_DLGPROC) == reinterpret_cast<LONG_PTR>(&Dialog::DialogProc)) {
+      auto* self = reinterpret_cast<Dialog*>(::GetWindowLongPtrW(root, DWLP_USER));
       if (self && self->TranslateAccelerator(*msg)) return TRUE;
     }
   }
@@ -224,7 +227,7 @@ LRESULT CALLBACK Dialog::MessageFilter(int code, WPARAM wParam, LPARAM lParam) {
 
 bool Dialog::TranslateAccelerator(MSG& msg) {
   if (!accelerators_ || !hwnd_ || ending_) return false;
-  return ::TranslateAcceleratorA(hwnd_, accelerators_, &msg) != 0;
+  return ::TranslateAcceleratorW(hwnd_, accelerators_, &msg) != 0;
 }
 
 }  // namespace platform

@@ -9,17 +9,17 @@ namespace {
 
 // Horizontal and vertical dialog base units of a font as the dialog manager works them out:
 // the average width of the 52 Latin letters, rounded, and the font's height.
-SIZE BaseUnitsOf(const LOGFONTA& logFont) {
+SIZE BaseUnitsOf(const LOGFONTW& logFont) {
   SIZE units = {0, 0};
   HDC screen = ::GetDC(nullptr);
   if (!screen) return units;
-  Font font(::CreateFontIndirectA(&logFont));
+  Font font(::CreateFontIndirectW(&logFont));
   if (font) {
     HGDIOBJ previous = ::SelectObject(screen, font.get());
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    TEXTMETRICA metrics = {};
+    TEXTMETRICW metrics = {};
     SIZE extent = {};
-    if (::GetTextMetricsA(screen, &metrics) && ::GetTextExtentPoint32A(screen, kLetters, 52, &extent)) {
+    if (::GetTextMetricsW(screen, &metrics) && ::GetTextExtentPoint32A(screen, kLetters, 52, &extent)) {
       units.cx = (extent.cx / 26 + 1) / 2;
       units.cy = metrics.tmHeight;
     }
@@ -58,7 +58,7 @@ void DialogDpiScaler::Attach(HWND dialog) {
     controls_.push_back({child, ControlRect(dialog_, child)});
   }
   HFONT font = reinterpret_cast<HFONT>(::SendMessageA(dialog_, WM_GETFONT, 0, 0));
-  hasFont_ = font && ::GetObjectA(font, sizeof createdFont_, &createdFont_) == sizeof createdFont_;
+  hasFont_ = font && ::GetObjectW(font, sizeof createdFont_, &createdFont_) == sizeof createdFont_;
   if (createdDpi_ == kDefaultDpi) return;  // laid out at 96 DPI already
 
   SIZE client = {};
@@ -82,7 +82,7 @@ void DialogDpiScaler::WorkOutLayoutAt96(SIZE& client) {
   // same font at 96 DPI.
   RECT units = {0, 0, 4, 8};
   if (!hasFont_ || !::MapDialogRect(dialog_, &units)) return;
-  LOGFONTA at96 = createdFont_;
+  LOGFONTW at96 = createdFont_;
   at96.lfHeight = ::MulDiv(createdFont_.lfHeight, kDefaultDpi, static_cast<int>(createdDpi_));
   SIZE units96 = BaseUnitsOf(at96);
   // A dialog unit smaller than a pixel would not come back exactly: keep the layout as it is.
@@ -118,9 +118,9 @@ void DialogDpiScaler::PlaceControls() {
 
 void DialogDpiScaler::SetControlsFont() {
   if (!hasFont_) return;
-  LOGFONTA scaled = createdFont_;
+  LOGFONTW scaled = createdFont_;
   scaled.lfHeight = ::MulDiv(createdFont_.lfHeight, static_cast<int>(dpi_), static_cast<int>(createdDpi_));
-  Font font(::CreateFontIndirectA(&scaled));
+  Font font(::CreateFontIndirectW(&scaled));
   if (!font) return;
   for (const Control& control : controls_) {
     if (::IsWindow(control.hwnd)) ::SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);

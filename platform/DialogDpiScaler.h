@@ -48,7 +48,7 @@ class DialogDpiScaler {
   UINT createdDpi_ = kDefaultDpi;
   UINT dpi_ = kDefaultDpi;
   std::vector<Control> controls_;
-  LOGFONTA createdFont_ = {};
+  LOGFONTW createdFont_ = {};
   bool hasFont_ = false;
   Font font_;
 };

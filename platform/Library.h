@@ -16,7 +16,7 @@ class Library {
 
   // Maps a library file for its resources only (string tables and the like): none of its code
   // runs, not even its entry point. A bare file name is searched for as for any library.
-  // Returns 0 or the Win32 error of the failure.
+  // The name is UTF-8. Returns 0 or the Win32 error of the failure.
   DWORD LoadResourcesOnly(const char* fileName);
 
   HMODULE get() const { return module_; }

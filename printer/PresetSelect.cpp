@@ -2,12 +2,17 @@
 // program share: the command channel check and the select command.
 #include "printer/PresetSelect.h"
 
+#include "platform/Unicode.h"
 #include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
 #include "printer/ZQPrinter.h"
 
 namespace {
 constexpr WORD kChannelAvailable = 0x0001;  // bit 0 of a channel's status word
+}
+
+bool PrinterNameFitsChannelLibrary(const std::string& printer) {
+  return platform::ToCodePage(printer, CP_ACP).has_value();
 }
 
 bool HasCommandChannel(const std::string& printer, platform::TraceLog* trace) {

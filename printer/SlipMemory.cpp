@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/Cp932.h"
+
 namespace {
 
 // Fixed command bytes, written in the command notation.
@@ -72,7 +74,9 @@ void SlipMemory::SetReply(const BinaryData& reply) {
 std::string SlipMemory::GetName() const {
   if (m_record.GetLength() < kNameOffset + kNameLength) return std::string();
   if (GetByte(kStateOffset) == 0) return std::string();
-  return UpToFirstZero(m_record.Mid(kNameOffset, kNameLength));
+  // The printer keeps names in Shift-JIS whatever the system's code page; a name that fills the
+  // field may end in half a character, which reads as the replacement.
+  return cp932::ToUtf8(UpToFirstZero(m_record.Mid(kNameOffset, kNameLength)));
 }
 
 int SlipMemory::GetByte(int offset) const {

@@ -23,7 +23,8 @@ public:
   // complete payload the record becomes the single byte 00 (a preset not loaded).
   void SetReply(const BinaryData& reply);
 
-  // The preset's name, or empty for a short record or a preset whose state byte is 0.
+  // The preset's name in UTF-8 (the record holds code page 932), or empty for a short record or
+  // a preset whose state byte is 0.
   std::string GetName() const;
   // The record byte at offset as 0..255, or -1 when the record has no byte there.
   int GetByte(int offset) const;

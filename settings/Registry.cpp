@@ -1,6 +1,8 @@
 // One registry key with typed reads that fall back to the caller's default.
 #include "settings/Registry.h"
 
+#include "platform/Unicode.h"
+
 namespace {
 // A text value is readable when it holds at most 255 characters and its terminating NUL.
 constexpr DWORD kStringBufferSize = 256;
@@ -15,13 +17,14 @@ Registry::Registry(HKEY root, const char* subKey, bool create, REGSAM access) {
 
 std::string Registry::GetString(const char* name, const std::string& def) const {
   if (!m_bOpen) return def;
-  char buffer[kStringBufferSize];
+  // Read as the registry keeps text, in UTF-16, so that no code page stands between.
+  wchar_t buffer[kStringBufferSize];
   DWORD size = sizeof buffer;
-  if (m_key.QueryValue(name, buffer, size) != ERROR_SUCCESS || size > sizeof buffer) return def;
-  std::string text(buffer, size);
-  size_t nul = text.find('\0');
-  if (nul != std::string::npos) text.resize(nul);
-  return text;
+  if (m_key.QueryValueWide(name, buffer, size) != ERROR_SUCCESS || size > sizeof buffer) return def;
+  std::wstring text(buffer, size / sizeof(wchar_t));
+  size_t nul = text.find(L'\0');
+  if (nul != std::wstring::npos) text.resize(nul);
+  return platform::Utf8(text);
 }
 
 DWORD Registry::GetInt(const char* name, DWORD def) const {

@@ -11,6 +11,7 @@
 #include "platform/Program.h"
 #include "platform/ResourceString.h"
 #include "platform/TraceLog.h"
+#include "platform/Unicode.h"
 #include "printer/LoadThread.h"
 #include "printer/PresetListing.h"
 #include "printer/PresetSelect.h"
@@ -375,12 +376,12 @@ void SelectDlg::OnPaintIconic() {
 }
 
 void SelectDlg::OnHelp() {
-  ::WinHelpA(GetSafeHwnd(), platform::ProgramHelpFile().c_str(), HELP_CONTEXT, kHelpContext);
+  ::WinHelpW(GetSafeHwnd(), platform::Wide(platform::ProgramHelpFile()).c_str(), HELP_CONTEXT, kHelpContext);
 }
 
 void SelectDlg::OnDestroy() {
   m_pInstList.reset();
-  ::WinHelpA(GetSafeHwnd(), platform::ProgramHelpFile().c_str(), HELP_QUIT, 0);
+  ::WinHelpW(GetSafeHwnd(), platform::Wide(platform::ProgramHelpFile()).c_str(), HELP_QUIT, 0);
   // The list would destroy its state images with itself; they are ours, destroyed once.
   m_listPresets.SetImageList(nullptr, LVSIL_STATE);
   m_imageState.reset();
@@ -392,7 +393,8 @@ void SelectDlg::OnSave() {
   std::string text = platform::FormatInsert(platform::LoadResString(IDS_CONFIRM_TEXT),
                                             m_listPresets.GetItemText(m_nCurrent, 0));
   std::string caption = platform::LoadResString(IDS_CONFIRM_CAPTION);
-  if (::MessageBoxA(hwnd, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
+  if (::MessageBoxW(hwnd, platform::Wide(text).c_str(), platform::Wide(caption).c_str(),
+                    MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
     Trace("user: Save declined at the confirmation");
     return;
   }

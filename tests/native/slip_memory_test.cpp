@@ -151,6 +151,7 @@ TEST(SlipMemory, SetReplyReplacesAnEarlierRecord) {
 TEST(SlipMemory, FieldsOfARecord) {
   const std::string twentyBytes = "ABCDEFGHIJKLMNOPQRST";
   const std::string shiftJis = "\x93\x60\x95\x5B A4";  // 伝票 A4
+  const std::string shiftJisRead = u8"伝票 A4";
   struct Case {
     const char* what;
     std::string notation;
@@ -158,7 +159,7 @@ TEST(SlipMemory, FieldsOfARecord) {
     std::string name;
     int number, path, state;
   } cases[] = {
-    {"full record", RecordNotation(3, shiftJis, 0x0102, 1), 29, shiftJis, 3, 258, 1},
+    {"full record", RecordNotation(3, shiftJis, 0x0102, 1), 29, shiftJisRead, 3, 258, 1},
     {"name of 20 bytes", RecordNotation(4, twentyBytes, 0xFFFF, 2), 29, twentyBytes, 4, 65535, 2},
     {"name with a quote", RecordNotation(5, "A\"B", 7, 9), 29, "A\"B", 5, 7, 9},
     {"state 0: not defined", RecordNotation(6, "Old", 3, 0), 29, "", 6, 3, 0},
