@@ -19,9 +19,9 @@ bool IsTrailByte(unsigned char c);
 
 // One character read at the start of bytes (which must not be empty).
 struct Character {
-  char32_t code;   // kReplacement when the bytes stand for no character
-  size_t length;   // bytes read: 2 for a lead byte and the byte after it, else 1
-  bool assigned;   // false when code is the replacement for bytes without a character
+  char32_t code;  // kReplacement when the bytes stand for no character
+  size_t length;  // bytes read: 2 for a lead byte and the byte after it, else 1
+  bool assigned;  // false when code is the replacement for bytes without a character
 };
 Character Decode(std::string_view bytes);
 

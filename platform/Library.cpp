@@ -16,7 +16,8 @@ Library& Library::operator=(Library&& other) noexcept {
 
 DWORD Library::LoadResourcesOnly(const char* fileName) {
   reset();
-  module_ = ::LoadLibraryExW(Wide(fileName ? fileName : "").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  module_ = ::LoadLibraryExW(Wide(fileName ? fileName : "").c_str(), nullptr,
+                             LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   if (module_) return 0;
   DWORD error = ::GetLastError();
   return error ? error : ERROR_MOD_NOT_FOUND;

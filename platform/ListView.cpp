@@ -109,7 +109,8 @@ int ListView::FindItemData(LPARAM data) const {
   LVFINDINFOW find = {};
   find.flags = LVFI_PARAM;
   find.lParam = data;
-  return static_cast<int>(::SendMessageW(hwnd_, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+  return static_cast<int>(
+      ::SendMessageW(hwnd_, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
 }
 
 bool ListView::EnsureVisible(int row) const { return ListView_EnsureVisible(hwnd_, row, FALSE) != FALSE; }

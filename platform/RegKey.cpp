@@ -25,7 +25,8 @@ LONG RegKey::Open(HKEY root, const char* subKey, REGSAM access) {
 LONG RegKey::Create(HKEY root, const char* subKey, REGSAM access) {
   Close();
   HKEY key = nullptr;
-  LONG result = ::RegCreateKeyExW(root, Wide(subKey ? subKey : "").c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr);
+  LONG result = ::RegCreateKeyExW(root, Wide(subKey ? subKey : "").c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                                  nullptr, &key, nullptr);
   if (result == ERROR_SUCCESS) key_ = key;
   return result;
 }
@@ -35,10 +36,10 @@ LONG RegKey::QueryValue(const char* name, void* data, DWORD& size) const {
   return ::RegQueryValueExA(key_, name, nullptr, nullptr, static_cast<BYTE*>(data), &size);
 }
 
-LONG RegKey::QueryValueWide(const char* name, void* data, DWORD& size) const {
+LONG RegKey::QueryValueWide(const char* name, DWORD* type, void* data, DWORD& size) const {
   if (!key_) return ERROR_INVALID_HANDLE;
   const std::wstring wideName = Wide(name ? name : "");
-  return ::RegQueryValueExW(key_, name ? wideName.c_str() : nullptr, nullptr, nullptr, static_cast<BYTE*>(data), &size);
+  return ::RegQueryValueExW(key_, name ? wideName.c_str() : nullptr, nullptr, type, static_cast<BYTE*>(data), &size);
 }
 
 LONG RegKey::SetValue(const char* name, DWORD type, const void* data, DWORD size) {

@@ -27,8 +27,8 @@ class RegKey {
   // is as stored for numbers; a text value comes in the system code page.
   LONG QueryValue(const char* name, void* data, DWORD& size) const;
   LONG SetValue(const char* name, DWORD type, const void* data, DWORD size);
-  // Reads a value named in UTF-8 as it is stored: a text value as UTF-16.
-  LONG QueryValueWide(const char* name, void* data, DWORD& size) const;
+  // Reads a value named in UTF-8 as it is stored: a text value as UTF-16. type may be null.
+  LONG QueryValueWide(const char* name, DWORD* type, void* data, DWORD& size) const;
 
   void Close();
 

@@ -62,7 +62,7 @@ class ZQPrinter {
 
   std::string printerName;  // UTF-8, as the trace shows it
   std::string libraryName;  // in the system code page, as the library takes it
-  bool nameFits = false;     // the name has a form in the system code page
+  bool nameFits = false;    // the name has a form in the system code page
   int nameKind;
   platform::TraceLog* trace;                     // not owned; null: no trace
   bool libraryInUse;                             // the thread has a ChannelLibraryScope: the library may be called

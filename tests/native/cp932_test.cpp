@@ -28,11 +28,11 @@ TEST(Cp932, TextReadsAsWindowsReadsIt) {
       {"single bytes outside the code page", "\x80\xA0\xFD\xFE\xFF", u8"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"},
       // Bytes without a character read as U+30FB, as Windows shows them.
       {"lead byte cut off at the end", "\x83\x5C\x83", u8"ソ・"},
-      {"pair the code page leaves empty", "\x85\x40" "A", u8"・A"},
+      {"pair the code page leaves empty", "\x85@A", u8"・A"},
       {"past the IBM extension", "\xFC\x4C", u8"・"},
       {"row EF is empty", "\xEF\x40", u8"・"},
       // A lead byte takes the next byte with it whatever it is, as Windows reads it.
-      {"lead byte before a byte that is no trail", "\x83\x20" "A", u8"・A"},
+      {"lead byte before a byte that is no trail", "\x83 A", u8"・A"},
       {"lead byte before a line end", "\x83\x0D\x0A", u8"・\n"},
       {"lead byte before 7F", "\x83\x7F", u8"・"},
       {"lead byte before NUL", std::string("\x83\0A", 3), std::string(u8"・\0A", 5)},
@@ -124,8 +124,10 @@ TEST(SystemCodePageNames, CaseFoldingFollowsTheCodePagesLeadBytes) {
       {"ASCII", "Printer A", "PRINTER a", true, true},
       // The same bytes: in 932 one character "ヂ" / "ア"; in 1252 "ƒa" / "ƒA".
       {"932: the trail byte 61 is no letter", "\x83\x61", "\x83\x41", false, true},
-      {"1252: a letter after a-grave folds", "\xE0" "B", "\xE0" "b", false, true},
-      {"65001: a letter after a character ending in 82 folds", "\xE3\x81\x82" "A", "\xE3\x81\x82" "a", false, true},
+      // E0 is "a-grave" in 1252 (written in octal, 340, so that the letter is no hex digit).
+      {"1252: a letter after a-grave folds", "\340B", "\340b", false, true},
+      // The UTF-8 of "あ" ends in 82, a Shift-JIS lead byte.
+      {"65001: a letter after a character ending in 82 folds", u8"あA", u8"あa", false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(mbcs::EqualNoCase(c.a, c.b, mbcs::IsLeadByte), c.under932) << c.what;

@@ -35,7 +35,7 @@ TEST(TraceBytes, HexAndReadableText) {
       // Half-width katakana, common in form names, are characters too: "ｾｲｷｭｳ".
       {"\xBE\xB2\xB7\xAD\xB3", u8"5 bytes: BE B2 B7 AD B3 | ｾｲｷｭｳ"},
       // A pair the code page leaves empty, and bytes outside it, are dots, one per byte.
-      {"\x85\x40" "A", "3 bytes: 85 40 41 | ..A"},
+      {"\x85@A", "3 bytes: 85 40 41 | ..A"},
       {"\x80\xA0\xFD", "3 bytes: 80 A0 FD | ..."},
       // The user-defined area has characters, but none to read.
       {"\xF0\x40", "2 bytes: F0 40 | .."},

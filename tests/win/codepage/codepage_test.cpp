@@ -89,7 +89,9 @@ TEST(Utf16, RoundTripsEveryPlane) {
   EXPECT_EQ(wide, L"ZQ \u30BD\u30D5\u30C8\u8868 \uFF7E\uFF72\uFF77\uFF6D\uFF73 \U0002000B \u00E9");
   EXPECT_EQ(platform::Utf8(wide), text);
   // Bytes that are not UTF-8 become U+FFFD rather than vanish.
-  EXPECT_EQ(platform::Wide("a\xFF" "b"), L"a\uFFFDb");
+  EXPECT_EQ(platform::Wide("a\xFF"
+                           "b"),
+            L"a\uFFFDb");
 }
 
 }  // namespace
