@@ -9,13 +9,13 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 std::unique_ptr<ResponseFile> DiskResponseFile::Open(const std::string& path) {
   std::unique_ptr<DiskResponseFile> file(new DiskResponseFile());
-  if (file->file_.Open(path.c_str(), platform::TextFile::Access::ReadAndDelete) != 0) return nullptr;
+  if (file->m_file.Open(path.c_str(), platform::TextFile::Access::ReadAndDelete) != 0) return nullptr;
   return file;
 }
 
 ResponseFile::Read DiskResponseFile::FirstLine(std::string& line) {
   std::string bytes;
-  switch (file_.ReadLine(bytes)) {
+  switch (m_file.ReadLine(bytes)) {
     case platform::TextFile::Read::Line:
       // The status tool writes the file in the system code page, as it always has; a file that
       // starts with the UTF-8 mark is UTF-8.
@@ -36,7 +36,7 @@ ResponseFile::Read DiskResponseFile::FirstLine(std::string& line) {
 // Deleted through the handle it was read with, so no other file that took its name meanwhile
 // can be deleted in its place.
 bool DiskResponseFile::CloseAndDelete() {
-  const bool marked = file_.MarkForDeletion() == 0;
-  file_.Close();
+  const bool marked = m_file.MarkForDeletion() == 0;
+  m_file.Close();
   return marked;
 }

@@ -6,7 +6,9 @@
 
 #include "app/CommandLine.h"
 #include "app/DiskResponseFile.h"
+#include "platform/ResourceString.h"
 #include "platform/Unicode.h"
+#include "res/resource.h"
 #include "settings/ProfileCheck.h"
 #include "settings/TraceSetting.h"
 
@@ -14,7 +16,7 @@ bool SelectApp::InitInstance() {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
 
-  const std::string traceFile = TraceFileSetting();
+  const std::string traceFile = TraceFileSetting(platform::LoadResString(IDS_SETTINGS_KEY));
   if (!traceFile.empty()) m_trace.Open(traceFile);
   // The command line as characters: names reach us whole whatever the system's code page.
   const std::string commandLine = platform::Utf8(::GetCommandLineW());

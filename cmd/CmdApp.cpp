@@ -6,11 +6,14 @@
 #include "app/CommandLine.h"
 #include "app/InstList.h"
 #include "cmd/PresetOutput.h"
+#include "platform/ResourceString.h"
 #include "printer/LoadThread.h"
 #include "printer/PresetListing.h"
 #include "printer/PresetSelect.h"
+#include "res/resource.h"
 #include "settings/ProfileCheck.h"
 #include "settings/TraceSetting.h"
+#include "ui/ResourceValues.h"
 
 namespace {
 
@@ -57,7 +60,8 @@ bool CmdApp::OnConsoleBreak() {
 }
 
 void CmdApp::OpenTrace() {
-  const std::string file = m_args.traceFile.empty() ? TraceFileSetting() : m_args.traceFile;
+  const std::string file =
+      m_args.traceFile.empty() ? TraceFileSetting(platform::LoadResString(IDS_SETTINGS_KEY)) : m_args.traceFile;
   if (!file.empty()) m_trace.Open(file);
 }
 
@@ -112,12 +116,12 @@ int CmdApp::LoadRows(std::vector<PresetRow>& rows) {
   m_host.ShowProgressOn(&m_err, "Loading the presets of \"" + m_args.printer + "\"...");
   bool loaded = false;
   {
-    LoadThread loader(m_args.printer, m_args.model, presets, &m_trace);
+    LoadThread loader(m_args.printer, m_args.model, presets, ReceiveLimitsFromResources(), &m_trace);
     loaded = loader.RunWithProgress(m_host);
   }
   if (m_host.IsCancelRequested()) return Fail(ExitCancelled, "cancelled; the printer's channel is closed");
   if (!loaded) return Fail(ExitLoadFailed, "loading the presets failed");
-  rows = DescribePresets(m_args.model, presets);
+  rows = DescribePresets(m_args.model, presets, PresetRowTextsFromResources());
   SettleCurrent(rows);
   m_trace.Write("loaded " + std::to_string(presets.size()) + " presets, " + std::to_string(rows.size()) + " rows");
   return ExitDone;

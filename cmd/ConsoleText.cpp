@@ -26,10 +26,10 @@ std::wstring Widen(std::string_view text, UINT codePage) {
 
 }  // namespace
 
-OutputStream::OutputStream(DWORD which) : handle_(::GetStdHandle(which)), console_(IsConsoleHandle(handle_)) {}
+OutputStream::OutputStream(DWORD which) : m_handle(::GetStdHandle(which)), m_console(IsConsoleHandle(m_handle)) {}
 
 void OutputStream::WriteUtf8(std::string_view text) const {
-  if (console_) {
+  if (m_console) {
     WriteWide(Widen(text, CP_UTF8));
   } else {
     WriteBytes(text);
@@ -41,18 +41,18 @@ void OutputStream::WriteWide(const std::wstring& text) const {
   while (done < text.size()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 8192));
-    if (!::WriteConsoleW(handle_, text.data() + done, chunk, &written, nullptr) || written == 0) return;
+    if (!::WriteConsoleW(m_handle, text.data() + done, chunk, &written, nullptr) || written == 0) return;
     done += written;
   }
 }
 
 void OutputStream::WriteBytes(std::string_view bytes) const {
-  if (!handle_ || handle_ == INVALID_HANDLE_VALUE) return;
+  if (!m_handle || m_handle == INVALID_HANDLE_VALUE) return;
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-    if (!::WriteFile(handle_, bytes.data() + done, chunk, &written, nullptr) || written == 0) return;
+    if (!::WriteFile(m_handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) return;
     done += written;
   }
 }

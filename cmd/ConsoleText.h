@@ -14,7 +14,7 @@ class OutputStream {
  public:
   explicit OutputStream(DWORD which);
 
-  bool IsConsole() const { return console_; }
+  bool IsConsole() const { return m_console; }
   // UTF-8 text: characters on a console, UTF-8 bytes elsewhere.
   void WriteUtf8(std::string_view text) const;
 
@@ -22,8 +22,8 @@ class OutputStream {
   void WriteWide(const std::wstring& text) const;
   void WriteBytes(std::string_view bytes) const;
 
-  HANDLE handle_;  // a standard handle: the process's, never closed here
-  bool console_;
+  HANDLE m_handle;  // a standard handle: the process's, never closed here
+  bool m_console;
 };
 
 // True when standard input is a console, where a question can be asked.

@@ -29,9 +29,9 @@ trace::Stamp Now() {
 }  // namespace
 
 bool TraceLog::Open(const std::string& path) {
-  file_.reset(::CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  m_file.reset(::CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
   return IsOpen();
 }
 
@@ -49,15 +49,15 @@ void TraceLog::WriteBytes(std::string_view what, const void* data, size_t length
 }
 
 void TraceLog::Append(const std::string& line) {
-  std::lock_guard<std::mutex> turn(order_);
+  std::lock_guard<std::mutex> turn(m_order);
   OVERLAPPED range = {};
   range.OffsetHigh = kLockOffsetHigh;
   // Without the lock the line is still written: the append alone rarely interleaves, and a
   // missing line would hide more than a rare split one.
-  const bool locked = ::LockFileEx(file_.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range) != FALSE;
+  const bool locked = ::LockFileEx(m_file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range) != FALSE;
   DWORD written = 0;
-  ::WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  if (locked) ::UnlockFileEx(file_.get(), 0, 1, 0, &range);
+  ::WriteFile(m_file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  if (locked) ::UnlockFileEx(m_file.get(), 0, 1, 0, &range);
 }
 
 }  // namespace platform

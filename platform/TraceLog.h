@@ -23,7 +23,7 @@ class TraceLog {
 
   // Opens (or creates) the file (path in UTF-8) for appending; false when it cannot be, the trace is then off.
   bool Open(const std::string& path);
-  bool IsOpen() const { return static_cast<bool>(file_); }
+  bool IsOpen() const { return static_cast<bool>(m_file); }
 
   // One line, stamped with the time, process and thread.
   void Write(std::string_view text);
@@ -33,8 +33,8 @@ class TraceLog {
  private:
   void Append(const std::string& line);
 
-  Handle file_;
-  std::mutex order_;  // keeps this process's threads from taking turns inside one lock
+  Handle m_file;
+  std::mutex m_order;  // keeps this process's threads from taking turns inside one lock
 };
 
 }  // namespace platform

@@ -2,5 +2,6 @@
 #pragma once
 #include <string>
 
-// The "TraceFile" text under the program's settings key; empty when it is absent (no trace).
-std::string TraceFileSetting();
+// The "TraceFile" text under the program's settings key (below HKEY_CURRENT_USER); empty when
+// it is absent (no trace).
+std::string TraceFileSetting(const std::string& settingsKey);
