@@ -8,7 +8,7 @@ namespace platform {
 DWORD Library::LoadResourcesOnly(const char* fileName) {
   reset();
   reset(::LoadLibraryExW(Wide(fileName ? fileName : "").c_str(), nullptr,
-                        LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (*this) return 0;
   DWORD error = ::GetLastError();
   return error ? error : ERROR_MOD_NOT_FOUND;

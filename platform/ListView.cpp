@@ -18,9 +18,7 @@ int ListView::InsertColumn(int column, const std::string& title, int format, int
   return static_cast<int>(::SendMessageW(m_hwnd, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&col)));
 }
 
-bool ListView::DeleteColumn(int column) const {
-  return ::SendMessageW(m_hwnd, LVM_DELETECOLUMN, column, 0) != 0;
-}
+bool ListView::DeleteColumn(int column) const { return ::SendMessageW(m_hwnd, LVM_DELETECOLUMN, column, 0) != 0; }
 
 void ListView::DeleteAllColumns() const {
   while (DeleteColumn(0)) {
@@ -90,9 +88,7 @@ LPARAM ListView::GetItemData(int row) const {
   return item.lParam;
 }
 
-int ListView::GetItemCount() const {
-  return static_cast<int>(::SendMessageW(m_hwnd, LVM_GETITEMCOUNT, 0, 0));
-}
+int ListView::GetItemCount() const { return static_cast<int>(::SendMessageW(m_hwnd, LVM_GETITEMCOUNT, 0, 0)); }
 
 int ListView::GetFirstSelected() const {
   if (!m_hwnd) return -1;

@@ -99,10 +99,10 @@ TEST_F(DllResTest, NamesByPaperFeedPathCode) {
       {-1, u8"カット紙"},      // key PaperPathFFFFFFFF
       {0x10, u8"後トラクタ"},  // id in hexadecimal
       {0x11, u8"ソフト表紙"},  // trail bytes 0x5C arrive intact
-      {0x12, ""},            // no key: id 0, which the library does not hold
-      {0x13, ""},            // an id the library does not hold
-      {0x14, ""},            // not a 16-bit id: no other string answers for it
-      {0xAB0, ""},           // PaperPath0AB0, not PaperPath00AB
+      {0x12, ""},              // no key: id 0, which the library does not hold
+      {0x13, ""},              // an id the library does not hold
+      {0x14, ""},              // not a 16-bit id: no other string answers for it
+      {0xAB0, ""},             // PaperPath0AB0, not PaperPath00AB
   };
   DllRes res(model_->name());
   for (const Case& c : cases) {
