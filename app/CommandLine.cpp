@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "platform/Mbcs.h"
+#include "platform/Utf8.h"
 #include "platform/Text.h"
 
 namespace {
@@ -46,13 +46,13 @@ bool CommandLine::Parse(std::string_view text, int nesting) {
     std::string_view option = TakeUntilAny(rest, kOptionEnd);
     rest = text::TrimLeft(rest);
     std::string value(TakeValue(rest));
-    if (mbcs::EqualNoCase(option, "/P")) {
+    if (utf8::EqualNoCase(option, "/P")) {
       m_strPrinter = value;
-    } else if (mbcs::EqualNoCase(option, "/O")) {
+    } else if (utf8::EqualNoCase(option, "/O")) {
       m_strPort = value;
-    } else if (mbcs::EqualNoCase(option, "/M")) {
+    } else if (utf8::EqualNoCase(option, "/M")) {
       m_strModel = value;
-    } else if (mbcs::EqualNoCase(option, "/F")) {
+    } else if (utf8::EqualNoCase(option, "/F")) {
       if (!ReadResponseFile(value, nesting)) ok = false;
     } else {
       ok = false;

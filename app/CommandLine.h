@@ -20,7 +20,7 @@ class ResponseFile {
 // Opens a response file by name; null when it cannot be opened.
 using ResponseFileOpener = std::function<std::unique_ptr<ResponseFile>(const std::string& name)>;
 
-// Parses option lines into the three start-up values. The file system stays behind the opener,
+// Parses option lines (UTF-8) into the three start-up values. The file system stays behind the opener,
 // so that the grammar can be tested without one.
 class CommandLine {
  public:

@@ -1,6 +1,12 @@
 // A response file on disk: its first line is read, then it is deleted through its own handle.
 #include "app/DiskResponseFile.h"
 
+#include "platform/Unicode.h"
+
+namespace {
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+}
+
 std::unique_ptr<ResponseFile> DiskResponseFile::Open(const std::string& path) {
   std::unique_ptr<DiskResponseFile> file(new DiskResponseFile());
   if (file->m_file.Open(path.c_str(), platform::TextFile::Access::ReadAndDelete) != 0) return nullptr;
@@ -8,8 +14,16 @@ std::unique_ptr<ResponseFile> DiskResponseFile::Open(const std::string& path) {
 }
 
 ResponseFile::Read DiskResponseFile::FirstLine(std::string& line) {
-  switch (m_file.ReadLine(line)) {
+  std::string bytes;
+  switch (m_file.ReadLine(bytes)) {
     case platform::TextFile::Read::Line:
+      // The status tool writes the file in the system code page, as it always has; a file that
+      // starts with the UTF-8 mark is UTF-8.
+      if (bytes.compare(0, kUtf8Mark.size(), kUtf8Mark) == 0) {
+        line = bytes.substr(kUtf8Mark.size());
+      } else {
+        line = platform::FromCodePage(bytes, CP_ACP);
+      }
       return Read::Line;
     case platform::TextFile::Read::End:
       return Read::Empty;

@@ -1,4 +1,6 @@
 // A response file on disk: its first line is read, then it is deleted through its own handle.
+// The file is in the system code page (UTF-8 when it starts with the UTF-8 mark); the line is
+// handed on in UTF-8.
 #pragma once
 #include <memory>
 #include <string>

@@ -4,8 +4,13 @@
 #include <cstring>
 #include <string_view>
 #include "platform/Mbcs.h"
+#include "platform/Unicode.h"
+#include "platform/Utf8.h"
 
 namespace {
+
+// The table's names are in the system code page, as every copy on the machine has written them.
+bool IsSystemLeadByte(unsigned char c) { return ::IsDBCSLeadByte(c) != FALSE; }
 
 // The name in a slot; a slot written by someone else may lack its NUL, so the field bounds it.
 std::string_view SlotName(const BYTE* slot) {
@@ -53,8 +58,15 @@ InstList::~InstList() {
 }
 
 std::string InstList::TableName(const char* printerName) {
-  std::string_view name = printerName ? printerName : "";
-  return std::string(name.substr(0, mbcs::WholeCharPrefix(name, kNameField - 1)));
+  // A name without a form in the system code page cannot be served (the channel library takes
+  // that code page too): it gets no slot rather than one that another printer's name may match.
+  std::optional<std::string> name = platform::ToCodePage(printerName ? printerName : "", CP_ACP);
+  if (!name) return std::string();
+  // With the UTF-8 option the system code page has characters of up to four bytes.
+  const size_t length = platform::SystemCodePage() == CP_UTF8
+                            ? utf8::WholeCharPrefix(*name, kNameField - 1)
+                            : mbcs::WholeCharPrefix(*name, kNameField - 1, IsSystemLeadByte);
+  return name->substr(0, length);
 }
 
 // Runs with the mutex held, so that two copies for one printer never both register.
@@ -65,7 +77,7 @@ void InstList::Register(const std::string& name, HWND mainWindow) {
     BYTE* slot = m_pData + i * kSlotSize;
     if (slot[0] == 0) {
       if (!freeSlot) freeSlot = slot;
-    } else if (mbcs::EqualNoCase(SlotName(slot), name)) {
+    } else if (mbcs::EqualNoCase(SlotName(slot), name, IsSystemLeadByte)) {
       m_bOtherRunning = true;
       m_pSlot = slot;
       ::SetForegroundWindow(SlotWindow(slot));

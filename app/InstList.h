@@ -17,7 +17,7 @@ class InstList : public ShareMem, public InstanceRegistration {
   static constexpr DWORD kNameField = 264;  // bytes of the name field, its NUL included
   static constexpr DWORD kWindowOffset = 264;
 
-  // baseName names the shared objects; only tests that need a table of their own pass another.
+  // printerName is UTF-8. baseName names the shared objects; only tests that need a table of their own pass another.
   InstList(const char* printerName, HWND mainWindow, const char* baseName = kBaseName);
   ~InstList() override;
 
@@ -28,8 +28,9 @@ class InstList : public ShareMem, public InstanceRegistration {
   static HWND WindowFromSlotValue(DWORD value);
 
  private:
-  // The name as the table holds it: cut to the field without splitting a double-byte character.
-  // Names that agree in these bytes are the same printer to the table.
+  // The name (UTF-8) as the table holds it: in the system code page, as every copy on the machine
+  // writes it, cut to the field without splitting a double-byte character; empty when the name
+  // has no form there. Names that agree in these bytes are the same printer to the table.
   static std::string TableName(const char* printerName);
 
   void Register(const std::string& name, HWND mainWindow);

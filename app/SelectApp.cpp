@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/DiskResponseFile.h"
 #include "platform/ResourceString.h"
+#include "platform/Unicode.h"
 #include "res/resource.h"
 #include "settings/ProfileCheck.h"
 #include "settings/TraceSetting.h"
@@ -19,9 +20,11 @@ bool SelectApp::InitInstance() {
 
   const std::string traceFile = TraceFileSetting(platform::LoadResString(IDS_SETTINGS_KEY));
   if (!traceFile.empty()) m_trace.Open(traceFile);
-  m_trace.Write(std::string("Trellum " TRELLUM_VERSION " started: ") + ::GetCommandLineA());
+  // The command line as characters: names reach us whole whatever the system's code page.
+  const std::string commandLine = platform::Utf8(::GetCommandLineW());
+  m_trace.Write("Trellum " TRELLUM_VERSION " started: " + commandLine);
 
-  if (!ParseArguments(std::string(ArgumentText(::GetCommandLineA())))) {
+  if (!ParseArguments(std::string(ArgumentText(commandLine)))) {
     m_trace.Write("refused: the command line was not understood");
     return false;
   }

@@ -27,6 +27,7 @@ class SelectApp {
   void Launch();
   bool CheckChannel();
 
+  // The three texts, in UTF-8.
   std::string m_strPrinter;
   std::string m_strPort;
   std::string m_strModel;

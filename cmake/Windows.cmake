@@ -5,9 +5,10 @@ enable_language(RC)
 set(TRELLUM_DIST ${CMAKE_BINARY_DIR}/dist CACHE PATH "output folder of the program and its DLLs")
 option(TRELLUM_TESTS "build the Windows tests" ON)
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 _WIN32_IE=0x0600 STRICT NOMINMAX)
-# Sources are UTF-8; narrow literals become Shift-JIS in the program.
-add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8> $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=CP932>
-                    $<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>)
+# Sources are UTF-8, and so is the program's text: narrow literals stay UTF-8, and the Win32
+# boundary (platform/) converts to UTF-16 for the W functions.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-finput-charset=UTF-8> $<$<COMPILE_LANGUAGE:CXX>:-Wall>
+                    $<$<COMPILE_LANGUAGE:CXX>:-Wextra>)
 # No MinGW runtime DLL at run time.
 add_link_options(-static -static-libgcc -static-libstdc++)
 # The same sources give the same files, whoever builds them where: no time stamp in the PE
@@ -145,7 +146,11 @@ set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# Windows tests: one folder each under tests/win, each with its own CMakeLists.txt.
+# Windows tests: one folder each under tests/win, each with its own CMakeLists.txt. Their narrow
+# literals are Shift-JIS (code page 932): the bytes that profile files and the printer hold, and
+# what the ANSI functions give on a Japanese system. A test writes u8"..." for the program's own
+# text (UTF-8).
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=CP932>)
 file(GLOB test_dirs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*/CMakeLists.txt)
 foreach(f ${test_dirs})
   get_filename_component(d ${f} DIRECTORY)

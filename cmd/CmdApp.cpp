@@ -24,10 +24,10 @@ OutputRow ToOutputRow(const PresetRow& row) {
   OutputRow out;
   out.number = row.number;
   out.state = StateName(row.state);
-  out.name = console::Convert(row.name, CP_ACP, CP_UTF8);
-  out.text = console::Convert(row.text, CP_ACP, CP_UTF8);
+  out.name = row.name;
+  out.text = row.text;
   out.paperPathCode = row.paperPathCode;
-  out.paperPath = console::Convert(row.paperPath, CP_ACP, CP_UTF8);
+  out.paperPath = row.paperPath;
   return out;
 }
 
@@ -43,9 +43,9 @@ int CmdApp::Run(std::string_view commandLine) {
   int code = ExitUsage;
   if (!understood) {
     m_trace.Write("usage: " + error);
-    m_err.WriteAnsi(std::string(kProgram) + ": " + error + " (" + kProgram + " /? shows the usage)\r\n");
+    m_err.WriteUtf8(std::string(kProgram) + ": " + error + " (" + kProgram + " /? shows the usage)\r\n");
   } else if (m_args.verb == CmdVerb::Help) {
-    m_out.WriteAnsi(console::Convert(CmdUsageText(), CP_UTF8, CP_ACP));
+    m_out.WriteUtf8(CmdUsageText());
     code = ExitDone;
   } else if (m_args.verb == CmdVerb::Version) {
     m_out.WriteAnsi(CmdVersionText());
@@ -106,6 +106,10 @@ int CmdApp::CheckPrinter() {
       return Fail(ExitNoProfile, "the profile of model \"" + m_args.model + "\" turns paper selection off");
   }
   m_trace.Write("profile found for the model");
+  if (!PrinterNameFitsChannelLibrary(m_args.printer)) {
+    return Fail(ExitNoChannel, "the printer cannot be reached: its name has no form in the system code page " +
+                                   std::to_string(::GetACP()) + ", the only one the channel library takes");
+  }
   if (!HasCommandChannel(m_args.printer, &m_trace)) {
     return Fail(ExitNoChannel, "the printer cannot be reached (no command channel)");
   }
@@ -162,13 +166,13 @@ int CmdApp::Select(const std::vector<PresetRow>& rows) {
     return Fail(ExitSelectFailed, "sending the select command for preset " + std::to_string(number) + " failed");
   }
   m_trace.Write("select command sent for preset " + std::to_string(number));
-  m_out.WriteAnsi("Preset " + std::to_string(number) + " " + row->name + " is now current on \"" + m_args.printer +
+  m_out.WriteUtf8("Preset " + std::to_string(number) + " " + row->name + " is now current on \"" + m_args.printer +
                   "\".\r\n");
   return ExitDone;
 }
 
 bool CmdApp::Confirm(const PresetRow& row) {
-  m_err.WriteAnsi("Select " + std::to_string(row.number) + " " + row.name + "? [y/N] ");
+  m_err.WriteUtf8("Select " + std::to_string(row.number) + " " + row.name + "? [y/N] ");
   std::string answer;
   const bool typed = console::ReadConsoleLine(answer);
   m_trace.Write("user answered \"" + answer + "\"");
@@ -180,12 +184,7 @@ void CmdApp::WriteRows(const std::vector<PresetRow>& rows) {
   for (const PresetRow& row : rows) out.push_back(ToOutputRow(row));
   switch (m_args.format) {
     case OutputFormat::Text:
-      // For people: characters on a console, the system's code page in a file.
-      if (m_out.IsConsole()) {
-        m_out.WriteUtf8(FormatTable(out));
-      } else {
-        m_out.WriteAnsi(console::Convert(FormatTable(out), CP_UTF8, CP_ACP));
-      }
+      m_out.WriteUtf8(FormatTable(out));
       break;
     case OutputFormat::Csv:
       m_out.WriteUtf8(FormatCsv(out));
@@ -199,6 +198,6 @@ void CmdApp::WriteRows(const std::vector<PresetRow>& rows) {
 int CmdApp::Fail(int code, const std::string& what) {
   const std::string line = std::string(kProgram) + ": printer \"" + m_args.printer + "\": " + what;
   m_trace.Write("failed (" + std::to_string(code) + "): " + what);
-  m_err.WriteAnsi(line + "\r\n");
+  m_err.WriteUtf8(line + "\r\n");
   return code;
 }

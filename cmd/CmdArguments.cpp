@@ -73,10 +73,9 @@ std::vector<std::string> SplitArguments(std::string_view text) {
     bool quoted = false;
     while (i < n && (quoted || !IsBlank(text[i]))) {
       const char c = text[i];
-      if (mbcs::IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < n) {
-        arg.append(text.substr(i, 2));
-        i += 2;
-      } else if (c == '\\') {
+      // UTF-8 never uses an ASCII byte inside a longer character: a backslash or a quote is
+      // always one.
+      if (c == '\\') {
         size_t slashes = 0;
         while (i < n && text[i] == '\\') ++slashes, ++i;
         if (i < n && text[i] == '"') {

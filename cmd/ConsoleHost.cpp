@@ -3,6 +3,7 @@
 #include "cmd/ConsoleHost.h"
 
 #include "cmd/ConsoleText.h"
+#include "cmd/PresetOutput.h"
 
 namespace {
 
@@ -98,12 +99,12 @@ LRESULT ConsoleHost::OnProgressReport(WPARAM code, LPARAM value) {
 void ConsoleHost::DrawProgress() {
   if (!m_pProgressStream) return;
   const int percent = m_nRange > 0 ? static_cast<int>(100LL * m_nPosition / m_nRange) : 0;
-  m_pProgressStream->WriteAnsi("\r" + m_strLabel + " " + std::to_string(percent) + "%");
+  m_pProgressStream->WriteUtf8("\r" + m_strLabel + " " + std::to_string(percent) + "%");
   m_bProgressShown = true;
 }
 
 void ConsoleHost::ClearProgress() {
   if (!m_bProgressShown) return;
-  m_pProgressStream->WriteAnsi("\r" + std::string(m_strLabel.size() + 6, ' ') + "\r");
+  m_pProgressStream->WriteUtf8("\r" + std::string(DisplayWidth(m_strLabel) + 6, ' ') + "\r");
   m_bProgressShown = false;
 }

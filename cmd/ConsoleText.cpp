@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/Unicode.h"
+
 namespace console {
 
 namespace {
@@ -22,35 +24,13 @@ std::wstring Widen(std::string_view text, UINT codePage) {
   return wide;
 }
 
-std::string Narrow(std::wstring_view text, UINT codePage) {
-  if (text.empty()) return std::string();
-  const int length =
-      ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0) {
-    ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), &narrow[0], length, nullptr,
-                          nullptr);
-  }
-  return narrow;
-}
-
 }  // namespace
-
-std::string Convert(std::string_view text, UINT from, UINT to) { return Narrow(Widen(text, from), to); }
 
 OutputStream::OutputStream(DWORD which) : m_handle(::GetStdHandle(which)), m_console(IsConsoleHandle(m_handle)) {}
 
 void OutputStream::WriteUtf8(std::string_view text) const {
   if (m_console) {
     WriteWide(Widen(text, CP_UTF8));
-  } else {
-    WriteBytes(text);
-  }
-}
-
-void OutputStream::WriteAnsi(std::string_view text) const {
-  if (m_console) {
-    WriteWide(Widen(text, CP_ACP));
   } else {
     WriteBytes(text);
   }
@@ -93,7 +73,7 @@ bool ReadConsoleLine(std::string& line) {
       break;
     }
   }
-  line = Narrow(typed, CP_ACP);
+  line = platform::Utf8(typed);
   return true;
 }
 

@@ -7,12 +7,9 @@
 
 namespace console {
 
-// Text in one code page to another (CP_ACP, CP_UTF8); unconvertible characters become the
-// target's default character.
-std::string Convert(std::string_view text, UINT from, UINT to);
-
 // One standard output stream. On a console it writes characters (UTF-16), so Japanese shows
-// correctly whatever the console's code page; redirected to a file or pipe it writes bytes.
+// correctly whatever the console's code page; redirected to a file or pipe it writes UTF-8,
+// whatever the system's code page.
 class OutputStream {
  public:
   explicit OutputStream(DWORD which);
@@ -20,8 +17,6 @@ class OutputStream {
   bool IsConsole() const { return m_console; }
   // UTF-8 text: characters on a console, UTF-8 bytes elsewhere.
   void WriteUtf8(std::string_view text) const;
-  // Text in the ANSI code page: characters on a console, the same bytes elsewhere.
-  void WriteAnsi(std::string_view text) const;
 
  private:
   void WriteWide(const std::wstring& text) const;
@@ -33,7 +28,7 @@ class OutputStream {
 
 // True when standard input is a console, where a question can be asked.
 bool InputIsConsole();
-// One line typed on the console, without its line end, in the ANSI code page. False when
+// One line typed on the console, without its line end, in UTF-8. False when
 // nothing could be read (end of input, Ctrl+C).
 bool ReadConsoleLine(std::string& line);
 

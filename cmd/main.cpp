@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "cmd/CmdApp.h"
+#include "platform/Unicode.h"
 #include "printer/ChannelLibraryScope.h"
 
 namespace {
@@ -25,7 +26,7 @@ int main() {
   ChannelLibraryScope channelLibrary;
   int code = ExitLoadFailed;
   try {
-    code = theApp.Run(::GetCommandLineA());
+    code = theApp.Run(platform::Utf8(::GetCommandLineW()));
   } catch (...) {
     // An exhausted heap: the load cannot be finished.
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Dpi.h"
+#include "platform/Unicode.h"
 #include "platform/WindowPlacement.h"
 
 namespace platform {
@@ -90,8 +91,10 @@ INT_PTR Dialog::DoModal() {
   // Message boxes are placed by the system: ours are moved as they are activated, before
   // they have been painted. A hook on activations only costs nothing while a load runs.
   ThreadHook boxPlacer(WH_CBT, &Dialog::MessageBoxPlacer);
-  return ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr),
-                                   reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), m_parent,
+  // A Unicode dialog: its controls keep their texts as characters, whatever the system's code
+  // page.
+  return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr),
+                                   reinterpret_cast<LPCDLGTEMPLATEW>(dialogTemplate.data()), m_parent,
                                    &Dialog::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
@@ -149,23 +152,23 @@ void Dialog::ExchangeText(int id, std::string& value, bool saveAndValidate) {
 std::string Dialog::GetItemText(int id) const {
   HWND item = GetDlgItem(id);
   if (!item) return {};
-  std::string text(static_cast<size_t>(::GetWindowTextLengthA(item)) + 1, '\0');
-  text.resize(static_cast<size_t>(::GetWindowTextA(item, &text[0], static_cast<int>(text.size()))));
-  return text;
+  std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(item)) + 1, L'\0');
+  text.resize(static_cast<size_t>(::GetWindowTextW(item, &text[0], static_cast<int>(text.size()))));
+  return Utf8(text);
 }
 
 void Dialog::SetItemText(int id, const std::string& text) {
-  if (m_hwnd) ::SetDlgItemTextA(m_hwnd, id, text.c_str());
+  if (m_hwnd) ::SetDlgItemTextW(m_hwnd, id, Wide(text).c_str());
 }
 
 INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Dialog* self = nullptr;
   if (message == WM_INITDIALOG) {
     self = reinterpret_cast<Dialog*>(lParam);
-    ::SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
+    ::SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
     self->m_hwnd = hwnd;
   } else {
-    self = reinterpret_cast<Dialog*>(::GetWindowLongPtrA(hwnd, DWLP_USER));
+    self = reinterpret_cast<Dialog*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
   }
   if (!self) return FALSE;  // messages before WM_INITDIALOG or after WM_NCDESTROY
 
@@ -178,7 +181,7 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     handled = FALSE;
   }
   if (message == WM_NCDESTROY) {
-    ::SetWindowLongPtrA(hwnd, DWLP_USER, 0);
+    ::SetWindowLongPtrW(hwnd, DWLP_USER, 0);
     self->m_hwnd = nullptr;
   }
   return handled;
@@ -193,7 +196,7 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
       LRESULT result = 0;
       if (!OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result)) return FALSE;
-      ::SetWindowLongPtrA(m_hwnd, DWLP_MSGRESULT, result);
+      ::SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, result);
       return TRUE;
     }
     case WM_DESTROY:
@@ -205,7 +208,7 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (!OnMessage(message, wParam, lParam, result)) return FALSE;
   if (ReturnsResultDirectly(message)) return static_cast<INT_PTR>(result);
-  ::SetWindowLongPtrA(m_hwnd, DWLP_MSGRESULT, result);
+  ::SetWindowLongPtrW(m_hwnd, DWLP_MSGRESULT, result);
   return TRUE;
 }
 
@@ -232,10 +235,12 @@ INT_PTR Dialog::HandleInitDialog() {
 
 Dialog* Dialog::FromWindow(HWND window) {
   // Only a dialog of ours, found by its dialog procedure, keeps a Dialog in DWLP_USER.
-  if (!window || ::GetWindowLongPtrA(window, DWLP_DLGPROC) != reinterpret_cast<LONG_PTR>(&Dialog::DialogProc)) {
+  // The W function: our dialogs are Unicode windows, whose procedure the A function would hide
+  // behind a thunk.
+  if (!window || ::GetWindowLongPtrW(window, DWLP_DLGPROC) != reinterpret_cast<LONG_PTR>(&Dialog::DialogProc)) {
     return nullptr;
   }
-  return reinterpret_cast<Dialog*>(::GetWindowLongPtrA(window, DWLP_USER));
+  return reinterpret_cast<Dialog*>(::GetWindowLongPtrW(window, DWLP_USER));
 }
 
 LRESULT CALLBACK Dialog::MessageBoxPlacer(int code, WPARAM wParam, LPARAM lParam) {
@@ -263,7 +268,7 @@ LRESULT CALLBACK Dialog::MessageFilter(int code, WPARAM wParam, LPARAM lParam) {
 
 bool Dialog::TranslateAccelerator(MSG& msg) {
   if (!m_accelerators || !m_hwnd || m_ending) return false;
-  return ::TranslateAcceleratorA(m_hwnd, m_accelerators, &msg) != 0;
+  return ::TranslateAcceleratorW(m_hwnd, m_accelerators, &msg) != 0;
 }
 
 }  // namespace platform

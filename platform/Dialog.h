@@ -55,7 +55,7 @@ class Dialog {
   // dialog's window or one of its controls has the message; set before DoModal.
   void UseAccelerators(UINT tableId) { m_acceleratorsId = tableId; }
 
-  // Data exchange of a control's text with a field.
+  // Data exchange of a control's text with a field; texts are UTF-8.
   void ExchangeText(int id, std::string& value, bool saveAndValidate);
   std::string GetItemText(int id) const;
   void SetItemText(int id, const std::string& text);

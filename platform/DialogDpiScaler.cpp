@@ -9,17 +9,17 @@ namespace {
 
 // Horizontal and vertical dialog base units of a font as the dialog manager works them out:
 // the average width of the 52 Latin letters, rounded, and the font's height.
-SIZE BaseUnitsOf(const LOGFONTA& logFont) {
+SIZE BaseUnitsOf(const LOGFONTW& logFont) {
   SIZE units = {0, 0};
   HDC screen = ::GetDC(nullptr);
   if (!screen) return units;
-  Font font(::CreateFontIndirectA(&logFont));
+  Font font(::CreateFontIndirectW(&logFont));
   if (font) {
     HGDIOBJ previous = ::SelectObject(screen, font.get());
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    TEXTMETRICA metrics = {};
+    TEXTMETRICW metrics = {};
     SIZE extent = {};
-    if (::GetTextMetricsA(screen, &metrics) && ::GetTextExtentPoint32A(screen, kLetters, 52, &extent)) {
+    if (::GetTextMetricsW(screen, &metrics) && ::GetTextExtentPoint32A(screen, kLetters, 52, &extent)) {
       units.cx = (extent.cx / 26 + 1) / 2;
       units.cy = metrics.tmHeight;
     }
@@ -64,7 +64,7 @@ void DialogDpiScaler::Attach(HWND dialog, UINT createdDpi, UINT dpi) {
     m_controls.push_back({child, ControlRect(m_dialog, child)});
   }
   HFONT font = reinterpret_cast<HFONT>(::SendMessageA(m_dialog, WM_GETFONT, 0, 0));
-  m_hasFont = font && ::GetObjectA(font, sizeof m_createdFont, &m_createdFont) == sizeof m_createdFont;
+  m_hasFont = font && ::GetObjectW(font, sizeof m_createdFont, &m_createdFont) == sizeof m_createdFont;
   RECT now = {};
   ::GetClientRect(m_dialog, &now);
   m_client96 = {now.right, now.bottom};
@@ -102,7 +102,7 @@ void DialogDpiScaler::WorkOutLayoutAt96(SIZE& client) {
   // same font at 96 DPI.
   RECT units = {0, 0, 4, 8};
   if (!m_hasFont || !::MapDialogRect(m_dialog, &units)) return;
-  LOGFONTA at96 = m_createdFont;
+  LOGFONTW at96 = m_createdFont;
   at96.lfHeight = ::MulDiv(m_createdFont.lfHeight, kDefaultDpi, static_cast<int>(m_createdDpi));
   SIZE units96 = BaseUnitsOf(at96);
   // A dialog unit smaller than a pixel would not come back exactly: keep the layout as it is.
@@ -138,9 +138,9 @@ void DialogDpiScaler::PlaceControls() {
 
 void DialogDpiScaler::SetControlsFont() {
   if (!m_hasFont) return;
-  LOGFONTA scaled = m_createdFont;
+  LOGFONTW scaled = m_createdFont;
   scaled.lfHeight = ::MulDiv(m_createdFont.lfHeight, static_cast<int>(m_dpi), static_cast<int>(m_createdDpi));
-  Font font(::CreateFontIndirectA(&scaled));
+  Font font(::CreateFontIndirectW(&scaled));
   if (!font) return;
   for (const Control& control : m_controls) {
     if (::IsWindow(control.hwnd)) ::SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);

@@ -55,7 +55,7 @@ class DialogDpiScaler {
   UINT m_dpi = kDefaultDpi;
   std::vector<Control> m_controls;
   SIZE m_client96 = {};  // the client area at 96 DPI
-  LOGFONTA m_createdFont = {};
+  LOGFONTW m_createdFont = {};
   bool m_hasFont = false;
   Font m_font;
 };

@@ -3,6 +3,8 @@
 
 #include <htmlhelp.h>
 
+#include "platform/Unicode.h"
+
 namespace platform {
 
 HelpViewer::~HelpViewer() { CloseAll(); }
@@ -10,14 +12,15 @@ HelpViewer::~HelpViewer() { CloseAll(); }
 bool HelpViewer::Load() {
   if (m_function) return true;
   if (m_library.LoadFromSystemFolder("hhctrl.ocx") != 0) return false;
-  m_function = reinterpret_cast<HtmlHelpFunction>(::GetProcAddress(m_library.get(), "HtmlHelpA"));
+  m_function = reinterpret_cast<HtmlHelpFunction>(::GetProcAddress(m_library.get(), "HtmlHelpW"));
   if (!m_function) m_library.reset();
   return m_function != nullptr;
 }
 
 HWND HelpViewer::ShowContext(HWND owner, const std::string& file, DWORD context) {
   if (!Load()) return nullptr;
-  return m_function(owner, file.c_str(), HH_HELP_CONTEXT, context);
+  // The W function: the path is text, whatever the system's code page.
+  return m_function(owner, Wide(file).c_str(), HH_HELP_CONTEXT, context);
 }
 
 void HelpViewer::CloseAll() {

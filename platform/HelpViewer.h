@@ -25,7 +25,7 @@ class HelpViewer {
   void CloseAll();
 
  private:
-  using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCSTR, UINT, DWORD_PTR);
+  using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
   bool Load();
 
   Library m_library;

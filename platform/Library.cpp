@@ -3,11 +3,14 @@
 
 #include <string>
 
+#include "platform/Unicode.h"
+
 namespace platform {
 
 DWORD Library::LoadResourcesOnly(const char* fileName) {
   reset();
-  reset(::LoadLibraryExA(fileName, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  reset(::LoadLibraryExW(Wide(fileName ? fileName : "").c_str(), nullptr,
+                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   if (*this) return 0;
   DWORD error = ::GetLastError();
   return error ? error : ERROR_MOD_NOT_FOUND;

@@ -13,7 +13,7 @@ class Library : public Owner<LibraryTraits> {
  public:
   // Maps a library file for its resources only (string tables and the like): none of its code
   // runs, not even its entry point. A bare file name is searched for as for any library.
-  // Returns 0 or the Win32 error of the failure.
+  // The name is UTF-8. Returns 0 or the Win32 error of the failure.
   DWORD LoadResourcesOnly(const char* fileName);
   // Loads a library of Windows itself from the system folder, never from the program's or the
   // current folder, so that no file planted there runs in its place. Returns 0 or the error.

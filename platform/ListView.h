@@ -22,6 +22,7 @@ class ListView {
   int GetColumnWidth(int column) const;
   bool SetColumnWidth(int column, int width) const;
 
+  // Texts are UTF-8; the control keeps them as characters.
   // Rows. InsertItem gives the row its text, item data and the state bits under stateMask;
   // it returns the new row's index or -1.
   int InsertItem(int row, const std::string& text, LPARAM data, UINT state, UINT stateMask) const;

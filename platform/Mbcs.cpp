@@ -7,6 +7,8 @@ bool IsLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+bool NoLeadByte(unsigned char) { return false; }
+
 namespace {
 
 unsigned FoldSingle(unsigned char c) {
@@ -14,9 +16,9 @@ unsigned FoldSingle(unsigned char c) {
 }
 
 // Reads one character unit at i as a number that orders like the text: single bytes fold.
-unsigned NextUnit(std::string_view s, size_t& i) {
+unsigned NextUnit(std::string_view s, size_t& i, LeadByteRule isLead) {
   unsigned char c = static_cast<unsigned char>(s[i++]);
-  if (IsLeadByte(c) && i < s.size()) {
+  if (isLead(c) && i < s.size()) {
     unsigned char t = static_cast<unsigned char>(s[i++]);
     return (static_cast<unsigned>(c) << 8) | t;
   }
@@ -25,11 +27,11 @@ unsigned NextUnit(std::string_view s, size_t& i) {
 
 }  // namespace
 
-int CompareNoCase(std::string_view a, std::string_view b) {
+int CompareNoCase(std::string_view a, std::string_view b, LeadByteRule isLead) {
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
-    unsigned ua = NextUnit(a, i);
-    unsigned ub = NextUnit(b, j);
+    unsigned ua = NextUnit(a, i, isLead);
+    unsigned ub = NextUnit(b, j, isLead);
     if (ua != ub) return ua < ub ? -1 : 1;
   }
   if (i < a.size()) return 1;
@@ -37,8 +39,8 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   return 0;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CompareNoCase(a, b) == 0;
+bool EqualNoCase(std::string_view a, std::string_view b, LeadByteRule isLead) {
+  return a.size() == b.size() && CompareNoCase(a, b, isLead) == 0;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -46,10 +48,10 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
 }
 
-size_t WholeCharPrefix(std::string_view text, size_t maxBytes) {
+size_t WholeCharPrefix(std::string_view text, size_t maxBytes, LeadByteRule isLead) {
   size_t i = 0;
   while (i < text.size()) {
-    size_t width = (IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+    size_t width = (isLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
     if (i + width > maxBytes) break;
     i += width;
   }

@@ -1,4 +1,4 @@
-// The program's message boxes and the numbered-insert formatting of their texts.
+// The program's message boxes and the numbered-insert formatting of their texts (UTF-8).
 #pragma once
 #include <windows.h>
 #include <string>

@@ -6,34 +6,40 @@
 
 #include <vector>
 
+#include "platform/Unicode.h"
+
 namespace platform {
 
-std::string ProgramPath() {
-  std::vector<char> path(MAX_PATH);
+namespace {
+
+std::wstring WideProgramPath() {
+  std::vector<wchar_t> path(MAX_PATH);
   for (;;) {
-    DWORD length = ::GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return {};
-    if (length < path.size()) return std::string(path.data(), length);
+    if (length < path.size()) return std::wstring(path.data(), length);
     path.resize(path.size() * 2);
   }
 }
 
-// The shell's path functions step over double-byte characters, so a trail byte that looks like
-// a backslash or a dot is never taken for one.
+}  // namespace
+
+std::string ProgramPath() { return Utf8(WideProgramPath()); }
+
 std::string ProgramTitle() {
-  std::string path = ProgramPath();
-  const char* name = ::PathFindFileNameA(path.c_str());
-  const char* extension = ::PathFindExtensionA(name);
-  return std::string(name, extension);
+  std::wstring path = WideProgramPath();
+  const wchar_t* name = ::PathFindFileNameW(path.c_str());
+  const wchar_t* extension = ::PathFindExtensionW(name);
+  return Utf8(std::wstring(name, extension));
 }
 
 namespace {
 
 std::string ProgramPathWithExtension(const char* newExtension) {
-  std::string path = ProgramPath();
+  std::wstring path = WideProgramPath();
   if (path.empty()) return {};
-  const char* extension = ::PathFindExtensionA(path.c_str());
-  return path.substr(0, static_cast<size_t>(extension - path.c_str())) + newExtension;
+  const wchar_t* extension = ::PathFindExtensionW(path.c_str());
+  return Utf8(path.substr(0, static_cast<size_t>(extension - path.c_str()))) + newExtension;
 }
 
 }  // namespace

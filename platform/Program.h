@@ -4,6 +4,7 @@
 
 namespace platform {
 
+// Texts are UTF-8.
 // The full path of the executable, any length; empty when it cannot be had.
 std::string ProgramPath();
 // The executable's file name without folder and extension ("Trellum").

@@ -1,12 +1,14 @@
 // Owner of one open registry key.
 #include "platform/RegKey.h"
 
+#include "platform/Unicode.h"
+
 namespace platform {
 
 LONG RegKey::Open(HKEY root, const char* subKey, REGSAM access) {
   Close();
   HKEY key = nullptr;
-  LONG result = ::RegOpenKeyExA(root, subKey, 0, access, &key);
+  LONG result = ::RegOpenKeyExW(root, Wide(subKey ? subKey : "").c_str(), 0, access, &key);
   if (result == ERROR_SUCCESS) reset(key);
   return result;
 }
@@ -14,7 +16,8 @@ LONG RegKey::Open(HKEY root, const char* subKey, REGSAM access) {
 LONG RegKey::Create(HKEY root, const char* subKey, REGSAM access) {
   Close();
   HKEY key = nullptr;
-  LONG result = ::RegCreateKeyExA(root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr);
+  LONG result = ::RegCreateKeyExW(root, Wide(subKey ? subKey : "").c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                                  nullptr, &key, nullptr);
   if (result == ERROR_SUCCESS) reset(key);
   return result;
 }
@@ -22,6 +25,12 @@ LONG RegKey::Create(HKEY root, const char* subKey, REGSAM access) {
 LONG RegKey::QueryValue(const char* name, void* data, DWORD& size) const {
   if (!*this) return ERROR_INVALID_HANDLE;
   return ::RegQueryValueExA(get(), name, nullptr, nullptr, static_cast<BYTE*>(data), &size);
+}
+
+LONG RegKey::QueryValueWide(const char* name, DWORD* type, void* data, DWORD& size) const {
+  if (!*this) return ERROR_INVALID_HANDLE;
+  const std::wstring wideName = Wide(name ? name : "");
+  return ::RegQueryValueExW(get(), name ? wideName.c_str() : nullptr, nullptr, type, static_cast<BYTE*>(data), &size);
 }
 
 LONG RegKey::SetValue(const char* name, DWORD type, const void* data, DWORD size) {

@@ -1,4 +1,4 @@
-// Texts of the program's own string table, in the ANSI code page.
+// Texts of the program's own string table, in UTF-8.
 #pragma once
 #include <windows.h>
 #include <string>

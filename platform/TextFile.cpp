@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/Unicode.h"
+
 namespace platform {
 
 namespace {
@@ -13,7 +15,8 @@ constexpr size_t kBufferSize = 4096;
 DWORD TextFile::Open(const char* path, Access access) {
   Close();
   const DWORD rights = GENERIC_READ | (access == Access::ReadAndDelete ? DELETE : 0);
-  Handle file(::CreateFileA(path, rights, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(::CreateFileW(Wide(path ? path : "").c_str(), rights, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return ::GetLastError();
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
   m_file = std::move(file);

@@ -1,4 +1,5 @@
-// A buffered text file opened for reading: lines of any length, CR LF read as LF.
+// A buffered text file opened for reading: lines of any length, CR LF read as LF. Lines are the
+// file's bytes; the reader knows their code page.
 #pragma once
 #include <windows.h>
 
@@ -19,7 +20,7 @@ class TextFile {
 
   enum class Access { Read, ReadAndDelete };
 
-  // Opens an existing file on disk for reading; others may read it too but not write it while
+  // Opens an existing file on disk (path in UTF-8) for reading; others may read it too but not write it while
   // it is open. Pipes, consoles and other devices are refused (ERROR_BAD_FILE_TYPE) before
   // anything is read from them, so a reader that never writes cannot stall us. ReadAndDelete
   // also lets MarkForDeletion delete the file. Returns 0 or the Win32 error of the failure.

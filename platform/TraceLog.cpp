@@ -2,6 +2,7 @@
 #include "platform/TraceLog.h"
 
 #include "platform/TraceText.h"
+#include "platform/Unicode.h"
 
 namespace platform {
 
@@ -28,7 +29,7 @@ trace::Stamp Now() {
 }  // namespace
 
 bool TraceLog::Open(const std::string& path) {
-  m_file.reset(::CreateFileA(path.c_str(), FILE_APPEND_DATA | GENERIC_READ,
+  m_file.reset(::CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
   return IsOpen();

@@ -10,6 +10,7 @@
 
 namespace platform {
 
+// Lines are UTF-8 text, written as they are: the file is UTF-8 whatever the system's code page.
 // Each line goes out in one WriteFile on a handle opened for appending, under a lock of a byte
 // range far past any data, so that no line is ever split by another copy's line. A trace that
 // cannot be opened or written stays silent: it never changes what the program does. Lines may
@@ -20,7 +21,7 @@ class TraceLog {
   TraceLog(const TraceLog&) = delete;
   TraceLog& operator=(const TraceLog&) = delete;
 
-  // Opens (or creates) the file for appending; false when it cannot be, the trace is then off.
+  // Opens (or creates) the file (path in UTF-8) for appending; false when it cannot be, the trace is then off.
   bool Open(const std::string& path);
   bool IsOpen() const { return static_cast<bool>(m_file); }
 

@@ -3,13 +3,21 @@
 
 #include <cstdio>
 
-#include "platform/Mbcs.h"
+#include "platform/Cp932.h"
+#include "platform/Utf8.h"
 
 namespace trace {
 
 namespace {
 
-bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+// Characters worth reading in a printer's bytes: printable ASCII, half-width katakana (common in
+// form names) and the double-byte characters of code page 932.
+bool IsReadable(const cp932::Character& c) {
+  if (!c.assigned) return false;
+  // The user-defined area maps to private-use characters, which nobody can read.
+  if (c.length == 2) return c.code < 0xE000 || c.code > 0xF8FF;
+  return (c.code >= 0x20 && c.code < 0x7F) || (c.code >= 0xFF61 && c.code <= 0xFF9F);
+}
 
 }  // namespace
 
@@ -33,14 +41,18 @@ std::string DescribeBytes(const unsigned char* data, size_t length) {
     out += kHex[data[i] & 0xF];
   }
   out += " | ";
-  for (size_t i = 0; i < length; ++i) {
-    const unsigned char c = data[i];
-    if (mbcs::IsLeadByte(c) && i + 1 < length && IsTrailByte(data[i + 1])) {
-      out += static_cast<char>(c);
-      out += static_cast<char>(data[++i]);
+  std::string_view rest(reinterpret_cast<const char*>(data), data ? length : 0);
+  while (!rest.empty()) {
+    cp932::Character c = cp932::Decode(rest);
+    // A stray lead byte is one dot: the byte after it, when it cannot end a character, is read
+    // on its own (it is often a line end or a letter).
+    if (!c.assigned && c.length == 2 && !cp932::IsTrailByte(static_cast<unsigned char>(rest[1]))) c.length = 1;
+    if (IsReadable(c)) {
+      utf8::Append(out, c.code);
     } else {
-      out += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
+      out.append(c.length, '.');
     }
+    rest.remove_prefix(c.length);
   }
   return out;
 }

@@ -16,8 +16,9 @@ struct Stamp {
 // and other control characters inside text become blanks, so that a line is never two.
 std::string FormatLine(const Stamp& stamp, std::string_view text);
 
-// Bytes as hex pairs and as readable text: "3 bytes: 43 4D 02 | CM." Printable ASCII and
-// whole Shift-JIS characters stand as they are, anything else as a dot.
+// Bytes as hex pairs and as readable text (UTF-8): "3 bytes: 43 4D 02 | CM." Printable ASCII,
+// half-width katakana and whole double-byte characters of code page 932 (Shift-JIS, as the
+// printer sends text) stand as characters, anything else as a dot per byte.
 std::string DescribeBytes(const unsigned char* data, size_t length);
 
 }  // namespace trace

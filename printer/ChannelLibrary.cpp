@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Program.h"
+#include "platform/Unicode.h"
 #include "printer/ChannelTypes.h"
 
 namespace {
@@ -16,16 +17,16 @@ HMODULE LoadFromTrustedFolders(ChannelLibrary::LoadLibraryExFn load) {
   // A library that cannot be read must not stop the program with a system message box.
   DWORD oldMode = 0;
   const BOOL modeSet = ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
-  HMODULE module = load("ZQAPI.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+  HMODULE module = load(L"ZQAPI.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!module && ::GetLastError() == ERROR_INVALID_PARAMETER) {
     // Windows 7 without the update that added the search flags: the file beside the program,
     // by its full path.
-    // PathFindFileNameA steps over double-byte characters whose trail byte looks like a '\\'.
-    const std::string program = platform::ProgramPath();
+    // By its characters: a folder name outside the system code page is still found.
+    const std::wstring program = platform::Wide(platform::ProgramPath());
     if (!program.empty()) {
-      const char* name = ::PathFindFileNameA(program.c_str());
-      const std::string folder(program.c_str(), static_cast<std::size_t>(name - program.c_str()));
-      module = load((folder + "ZQAPI.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+      const wchar_t* name = ::PathFindFileNameW(program.c_str());
+      const std::wstring folder(program.c_str(), static_cast<std::size_t>(name - program.c_str()));
+      module = load((folder + L"ZQAPI.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     }
   }
   if (modeSet) ::SetThreadErrorMode(oldMode, nullptr);
@@ -52,7 +53,7 @@ const ChannelLibrary& ChannelLibrary::Get() {
 HMODULE ChannelLibrary::LoadModule(LoadLibraryExFn load) { return LoadFromTrustedFolders(load); }
 
 ChannelLibrary::ChannelLibrary() {
-  HMODULE module = LoadFromTrustedFolders(&::LoadLibraryExA);
+  HMODULE module = LoadFromTrustedFolders(&::LoadLibraryExW);
   if (!module) return;
   // A library without all seven functions is not the maker's library; it is never called, and
   // stays loaded like any other library that was loaded once.

@@ -13,11 +13,11 @@ class ChannelLibrary {
   // The process's library, loaded on the first call (from any thread).
   static const ChannelLibrary& Get();
 
-  // How the module is loaded: LoadLibraryExA, or a stand-in in tests.
-  using LoadLibraryExFn = HMODULE(WINAPI*)(LPCSTR name, HANDLE file, DWORD flags);
+  // How the module is loaded: LoadLibraryExW, or a stand-in in tests.
+  using LoadLibraryExFn = HMODULE(WINAPI*)(LPCWSTR name, HANDLE file, DWORD flags);
   // Loads ZQAPI.dll from the program's folder or the system folder, never from the current
   // folder; where the system rejects the search flags, by its full path beside the program.
-  // Null when there is none. The process's library uses LoadLibraryExA.
+  // Null when there is none. The process's library uses LoadLibraryExW.
   static HMODULE LoadModule(LoadLibraryExFn load);
 
   // True when the library was found with all seven functions.

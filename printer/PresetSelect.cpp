@@ -2,9 +2,14 @@
 // program share: the command channel check and the select command.
 #include "printer/PresetSelect.h"
 
+#include "platform/Unicode.h"
 #include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
 #include "printer/ZQPrinter.h"
+
+bool PrinterNameFitsChannelLibrary(const std::string& printer) {
+  return platform::ToCodePage(printer, CP_ACP).has_value();
+}
 
 bool HasCommandChannel(const std::string& printer, platform::TraceLog* trace) {
   ZQPrinter channels(printer.c_str(), 1, trace);

@@ -12,6 +12,10 @@ namespace platform {
 class TraceLog;
 }
 
+// True when the printer name (UTF-8) has an exact form in the system code page, the only one
+// the channel library takes; a printer whose name has none cannot be reached.
+bool PrinterNameFitsChannelLibrary(const std::string& printer);
+
 // True when the printer offers a usable command channel: the bare one, or else the framed one,
 // with bit 0 of its status word set.
 bool HasCommandChannel(const std::string& printer, platform::TraceLog* trace = nullptr);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/Cp932.h"
 #include "printer/ChannelTypes.h"
 
 namespace {
@@ -78,7 +79,9 @@ bool SlipMemory::HasNameField() const { return m_record.GetLength() >= kNameOffs
 std::string SlipMemory::GetName() const {
   if (!HasNameField()) return std::string();
   if (GetState() == 0) return std::string();
-  return UpToFirstZero(m_record.Mid(kNameOffset, kNameLength));
+  // The printer keeps names in Shift-JIS whatever the system's code page; a name that fills the
+  // field may end in half a character, which reads as the replacement.
+  return cp932::ToUtf8(UpToFirstZero(m_record.Mid(kNameOffset, kNameLength)));
 }
 
 int SlipMemory::GetPaperPathCode() const { return GetWord(kPaperPathOffset); }

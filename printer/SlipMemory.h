@@ -32,7 +32,8 @@ class SlipMemory {
 
   // True when the record is long enough to hold a name: the printer described the preset.
   bool HasNameField() const;
-  // The preset's name, or empty for a short record or a preset whose state byte is 0.
+  // The preset's name in UTF-8 (the record holds code page 932), or empty for a short record or
+  // a preset whose state byte is 0.
   std::string GetName() const;
   // The paper feed path code, or -1 when the record is too short.
   int GetPaperPathCode() const;

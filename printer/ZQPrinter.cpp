@@ -2,6 +2,7 @@
 #include "printer/ZQPrinter.h"
 
 #include "platform/TraceLog.h"
+#include "platform/Unicode.h"
 #include "printer/ChannelLibrary.h"
 #include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
@@ -22,7 +23,14 @@ ZQPrinter::ZQPrinter(const char* printerName, int nameKind, platform::TraceLog* 
     : printerName(printerName ? printerName : ""),
       nameKind(nameKind),
       trace(trace),
-      libraryInUse(ChannelLibraryScope::InitializeForThisThread()) {}
+      libraryInUse(ChannelLibraryScope::InitializeForThisThread()) {
+  // The library takes the name in the system code page. A name that has no exact form there is
+  // never handed over: a best-fit form could name another printer.
+  if (std::optional<std::string> name = platform::ToCodePage(this->printerName, CP_ACP)) {
+    libraryName = *name;
+    nameFits = true;
+  }
+}
 
 ZQPrinter::~ZQPrinter() {
   if (!channelHandles) return;
@@ -87,9 +95,14 @@ int ZQPrinter::Receive(BinaryData& buffer, int timeout, DWORD typeCode) {
 void ZQPrinter::LoadChannels() {
   // Every other call needs a channel from the list: without the library, nothing is called.
   if (!libraryInUse) return;
+  if (!nameFits) {
+    Trace("printer \"" + printerName + "\" has no form in the system code page " +
+          std::to_string(platform::SystemCodePage()) + ": the channel library is not called");
+    return;
+  }
   const ChannelLibrary& library = ChannelLibrary::Get();
   int size = 0;
-  const int asked = library.GetAvailableChannel(nameKind, printerName.c_str(), nullptr, &size);
+  const int asked = library.GetAvailableChannel(nameKind, libraryName.c_str(), nullptr, &size);
   Trace("ZQGetAvailableChannel(" + std::to_string(nameKind) + ", \"" + printerName +
         "\", null, 0) = " + std::to_string(asked) + ", size " + std::to_string(size));
   // A printer that reports success at once, or a failure, has no list.
@@ -102,7 +115,7 @@ void ZQPrinter::LoadChannels() {
   std::unique_ptr<ChannelRecord[]> list(new ChannelRecord[records]());
   size = records * static_cast<int>(sizeof(ChannelRecord));
   const int given = size;
-  const int result = library.GetAvailableChannel(nameKind, printerName.c_str(), list.get(), &size);
+  const int result = library.GetAvailableChannel(nameKind, libraryName.c_str(), list.get(), &size);
   if (trace) {
     std::string text = "ZQGetAvailableChannel(" + std::to_string(nameKind) + ", \"" + printerName + "\", " +
                        std::to_string(given) + " bytes) = " + std::to_string(result);
@@ -136,7 +149,7 @@ int ZQPrinter::GetChannelHandle(DWORD typeCode) {
   }
   if (channelHandles[index] == -1) {
     // A failed open is not remembered: the next send or receive tries again.
-    const int handle = ChannelLibrary::Get().OpenChannel(nameKind, printerName.c_str(), typeCode);
+    const int handle = ChannelLibrary::Get().OpenChannel(nameKind, libraryName.c_str(), typeCode);
     Trace("ZQOpenChannel(" + std::to_string(nameKind) + ", \"" + printerName + "\", " + Hex(typeCode) +
           ") = " + std::to_string(handle));
     channelHandles[index] = handle >= 0 ? handle : -1;

@@ -25,7 +25,9 @@ class ZQPrinter {
 
   // Initialises the library for the calling thread on its first ZQPrinter within the thread's
   // ChannelLibraryScope; calls nothing else. On a thread without a scope the printer calls
-  // nothing at all and finds no channels. With a trace, every library call is written to it
+  // nothing at all and finds no channels. The name is UTF-8; the library gets it in the system
+  // code page, and a name that has no exact form there finds no channels (the library is not
+  // asked). With a trace, every library call is written to it
   // with its arguments, result and bytes.
   ZQPrinter(const char* printerName, int nameKind, platform::TraceLog* trace = nullptr);
   // Closes every channel this object opened, in list order.
@@ -60,7 +62,9 @@ class ZQPrinter {
 
   void Trace(const std::string& text) const;
 
-  std::string printerName;
+  std::string printerName;  // UTF-8, as the trace shows it
+  std::string libraryName;  // in the system code page, as the library takes it
+  bool nameFits = false;    // the name has a form in the system code page
   int nameKind;
   platform::TraceLog* trace;                     // not owned; null: no trace
   bool libraryInUse;                             // the thread has a ChannelLibraryScope: the library may be called

@@ -132,13 +132,13 @@ show_dialog() {
   (cd "$BIN" && wine "$BIN/Trellum.exe" /P "$PRINTER" /O "$PORT_NAME" /M "$MODEL" </dev/null) || true
 }
 
-# The console program on the same printer: its list, and the commands to try by hand. Wine's
-# console output is Shift-JIS with CR LF.
+# The console program on the same printer: its list, and the commands to try by hand. Into a
+# pipe TrellumCmd writes UTF-8 with CR LF.
 show_command() {
   echo "TrellumCmd, the console program, lists the same presets:"
   echo "  \$ TrellumCmd list /P \"$PRINTER\" /M \"$MODEL\""
   (cd "$BIN" && wine "$BIN/TrellumCmd.exe" list /P "$PRINTER" /M "$MODEL" </dev/null 2>&1) \
-    | iconv -f CP932 -t UTF-8 | tr -d '\r' | sed 's/^/  /' || true
+    | tr -d '\r' | sed 's/^/  /' || true
   echo "More: TrellumCmd /?, 'current', 'list /FORMAT json|csv', 'select /N 3 /YES', e.g."
   echo "  (cd $BIN && wine TrellumCmd.exe select /P \"$PRINTER\" /M \"$MODEL\" /N 3 /YES)"
   echo "  (with the emulator running: ./run demo keeps it only while the dialog is open)"

@@ -23,8 +23,10 @@ fi
 # The build directory whose Windows programs the tests run.
 export TRELLUM_TEST_BUILD=$TRELLUM_ROOT/build/test-$TRELLUM_TEST_ARCH
 export WINEDEBUG=${WINEDEBUG:--all}
-# A real Japanese locale gives the ANSI code page 932 with intact non-ASCII arguments.
-export LC_ALL=ja_JP.UTF-8
+# A real Japanese locale gives the ANSI code page 932 with intact non-ASCII arguments. Wine takes
+# the code page from LC_ALL as a process starts: TRELLUM_WINE_LOCALE=C.UTF-8 gives code page
+# 1252, as on a Western Windows (the tests that prove the program on any code page).
+export LC_ALL=${TRELLUM_WINE_LOCALE:-ja_JP.UTF-8}
 # No Mono or Gecko installer prompts when the prefix is created.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 

@@ -5,10 +5,10 @@
 #include <shlwapi.h>
 
 #include <cstdio>
-#include <cstring>
-#include <vector>
+#include <cwchar>
 
 #include "platform/Program.h"
+#include "platform/Unicode.h"
 #include "settings/Profile.h"
 
 namespace {
@@ -22,29 +22,29 @@ std::string PaperPathKey(int code) {
   return key;
 }
 
-// The folder part of a path, without its last separator; empty when there is none. The shell's
-// functions step over double-byte characters, so a trail byte 0x5C is never taken for one.
+// The folder part of a path, without its last separator; empty when there is none.
 std::string FolderOf(const std::string& path) {
-  std::vector<char> copy(path.begin(), path.end());
-  copy.push_back('\0');
-  const char* name = ::PathFindFileNameA(copy.data());
-  if (name == copy.data()) return std::string();
-  copy[static_cast<size_t>(name - copy.data())] = '\0';
-  ::PathRemoveBackslashA(copy.data());
-  return copy.data();
+  std::wstring copy = platform::Wide(path);
+  const wchar_t* name = ::PathFindFileNameW(copy.c_str());
+  if (name == copy.c_str()) return std::string();
+  copy.resize(static_cast<size_t>(name - copy.c_str()));
+  copy.push_back(L'\0');
+  ::PathRemoveBackslashW(&copy[0]);
+  return platform::Utf8(copy.c_str());
 }
 
 std::string SystemFolder() {
-  char folder[MAX_PATH] = "";
-  UINT length = ::GetSystemDirectoryA(folder, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? std::string(folder, length) : std::string();
+  wchar_t folder[MAX_PATH] = L"";
+  UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? platform::Utf8(std::wstring_view(folder, length)) : std::string();
 }
 
 // A bare library name is looked for beside the profile file, beside the program and in the
 // system folder, in that order; never in the current folder or along PATH, where anybody may
 // have put a library of that name. A name with a folder in it is used as it is.
 void LoadDriverLibrary(platform::Library& library, const std::string& name, const std::string& profileFile) {
-  const bool bare = ::PathFindFileNameA(name.c_str()) == name.c_str();
+  const std::wstring wideName = platform::Wide(name);
+  const bool bare = ::PathFindFileNameW(wideName.c_str()) == wideName.c_str();
   if (!bare) {
     library.LoadResourcesOnly(name.c_str());
     return;
@@ -68,8 +68,9 @@ std::string DllRes::GetPaperPathName(int code) const {
   // String ids are 16 bits wide; the system would look up a larger one by its low word and
   // answer with some other string.
   if (id < 0 || id > 0xFFFF) return std::string();
-  char name[kNameBuffer] = "";
-  int length = ::LoadStringA(m_library.get(), static_cast<UINT>(id), name, kNameBuffer);
+  // The library's string table is Unicode: read as it stands, not through a code page.
+  wchar_t name[kNameBuffer] = L"";
+  int length = ::LoadStringW(m_library.get(), static_cast<UINT>(id), name, kNameBuffer);
   if (length <= 0) return std::string();
-  return std::string(name, strnlen(name, kNameBuffer - 1));
+  return platform::Utf8(std::wstring_view(name, wcsnlen(name, kNameBuffer - 1)));
 }

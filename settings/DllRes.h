@@ -8,10 +8,10 @@
 // resources only, so none of its code runs in this process.
 class DllRes {
  public:
-  explicit DllRes(const char* model);
+  explicit DllRes(const char* model);  // UTF-8
 
   // The display name of a paper feed path code (-1 when a record holds none), as the library
-  // stores it (code page 932), cut to 1023 bytes; empty when there is none.
+  // stores it, in UTF-8, cut to 1023 characters; empty when there is none.
   std::string GetPaperPathName(int code) const;
 
  private:

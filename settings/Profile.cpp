@@ -1,6 +1,7 @@
 // A model's profile: its section of the profile file named in the profile store.
 #include "settings/Profile.h"
 
+#include "platform/Cp932.h"
 #include "settings/ProfileText.h"
 #include "settings/Registry.h"
 
@@ -84,5 +85,6 @@ long Profile::GetNumber(const char* key, long def) {
 std::string Profile::GetString(const char* key, const std::string& def) {
   std::string value;
   if (!FindValue(key, value) || value.empty()) return def;
-  return profile_text::ParseText(value);
+  // Profile files are Shift-JIS by contract, whatever the system's code page.
+  return cp932::ToUtf8(profile_text::ParseText(value));
 }

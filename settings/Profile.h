@@ -11,6 +11,8 @@ class Profile {
   // The registry key that maps model names to profile files.
   static constexpr const char* kStoreKey = "SOFTWARE\\MORAV\\ZQPrinter\\Profile";
 
+  // Texts in and out are UTF-8; the file is read as code page 932 (Shift-JIS), as profile files
+  // are written whatever the system's code page.
   // Finds the model's section; the file then stays open, shared for reading only, until the
   // object ends. Failures are silent: the profile is then not open.
   explicit Profile(const char* model);

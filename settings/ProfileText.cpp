@@ -1,7 +1,9 @@
 // The profile file format: line kinds, entries, continuation, values, section and key search.
 #include "settings/ProfileText.h"
 
+#include "platform/Cp932.h"
 #include "platform/Mbcs.h"
+#include "platform/Utf8.h"
 #include "platform/Text.h"
 
 namespace profile_text {
@@ -16,7 +18,7 @@ LineKind Classify(std::string_view line) {
 
 bool IsSectionHeader(std::string_view line, std::string_view model) {
   std::string header = "[" + std::string(model) + "]";
-  return mbcs::StartsWithNoCase(text::TrimLeft(line), header);
+  return utf8::StartsWithNoCase(cp932::ToUtf8(text::TrimLeft(line)), header);
 }
 
 Entry SplitEntry(std::string_view line) {

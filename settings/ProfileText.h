@@ -12,7 +12,8 @@ enum class LineKind { Blank, Header, Comment, Entry };
 // The kind of a line, judged after its leading white space.
 LineKind Classify(std::string_view line);
 
-// True when the line, leading white space removed, begins with "[model]" in any case.
+// True when the line (code page 932), leading white space removed, begins with "[model]" (model
+// in UTF-8) in any case.
 bool IsSectionHeader(std::string_view line, std::string_view model);
 
 struct Entry {

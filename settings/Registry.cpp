@@ -1,6 +1,8 @@
 // One registry key with typed reads that fall back to the caller's default.
 #include "settings/Registry.h"
 
+#include "platform/Unicode.h"
+
 namespace {
 // A text value is readable when it holds at most 255 characters and its terminating NUL.
 constexpr DWORD kStringBufferSize = 256;
@@ -15,13 +17,23 @@ Registry::Registry(HKEY root, const char* subKey, bool create, REGSAM access) {
 
 std::string Registry::GetString(const char* name, const std::string& def) const {
   if (!m_bOpen) return def;
-  char buffer[kStringBufferSize];
+  // Text is read as the registry keeps it, in UTF-16, so that no code page stands between.
+  // Data of another type is taken as text in the system code page, as it always has been.
+  wchar_t buffer[kStringBufferSize];
+  DWORD type = REG_NONE;
   DWORD size = sizeof buffer;
-  if (m_key.QueryValue(name, buffer, size) != ERROR_SUCCESS || size > sizeof buffer) return def;
-  std::string text(buffer, size);
-  size_t nul = text.find('\0');
-  if (nul != std::string::npos) text.resize(nul);
-  return text;
+  if (m_key.QueryValueWide(name, &type, buffer, size) != ERROR_SUCCESS || size > sizeof buffer) return def;
+  if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
+    std::wstring text(buffer, size / sizeof(wchar_t));
+    size_t nul = text.find(L'\0');
+    if (nul != std::wstring::npos) text.resize(nul);
+    return platform::Utf8(text);
+  }
+  if (size > kStringBufferSize) return def;
+  std::string bytes(reinterpret_cast<const char*>(buffer), size);
+  size_t nul = bytes.find('\0');
+  if (nul != std::string::npos) bytes.resize(nul);
+  return platform::FromCodePage(bytes, CP_ACP);
 }
 
 DWORD Registry::GetInt(const char* name, DWORD def) const {

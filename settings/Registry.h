@@ -17,8 +17,10 @@ class Registry {
 
   bool IsOpen() const { return m_bOpen; }
 
-  // The value's bytes up to the first NUL, whatever its type; the default when the key is not
-  // open or the value is missing, unreadable or 256 bytes long or longer.
+  // The value's text (UTF-8) up to the first NUL, whatever its type (data that is not text is
+  // taken as text in the system code page); the default when the key is not open or the value
+  // is missing, unreadable or longer than 255 characters and its NUL (256 bytes for data that is
+  // not text). Names are UTF-8.
   std::string GetString(const char* name, const std::string& def) const;
   // The value's four bytes as a little-endian number; the default when the key is not open or
   // the value is missing, unreadable or not exactly four bytes long.

@@ -11,6 +11,7 @@
 #include "platform/Program.h"
 #include "platform/ResourceString.h"
 #include "platform/TraceLog.h"
+#include "platform/Unicode.h"
 #include "printer/LoadThread.h"
 #include "printer/PresetListing.h"
 #include "printer/PresetSelect.h"
@@ -384,10 +385,10 @@ void SelectDlg::OnHelp() {
   const std::string context = std::to_string(kHelpContext);
   // Windows has no WinHelp since Vista, and Windows 10 cannot have it: its file is used only
   // where an installation has put one beside the program.
-  const std::string winHelpFile = platform::ProgramHelpFile();
-  if (::GetFileAttributesA(winHelpFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    Trace("help: WinHelp \"" + winHelpFile + "\", context " + context);
-    ::WinHelpA(GetHwnd(), winHelpFile.c_str(), HELP_CONTEXT, kHelpContext);
+  const std::wstring winHelpFile = platform::Wide(platform::ProgramHelpFile());
+  if (::GetFileAttributesW(winHelpFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    Trace("help: WinHelp \"" + platform::ProgramHelpFile() + "\", context " + context);
+    ::WinHelpW(GetHwnd(), winHelpFile.c_str(), HELP_CONTEXT, kHelpContext);
     return;
   }
   const std::string htmlHelpFile = platform::ProgramHtmlHelpFile();
@@ -397,7 +398,7 @@ void SelectDlg::OnHelp() {
 
 void SelectDlg::OnDestroy() {
   m_pInstList.reset();
-  ::WinHelpA(GetHwnd(), platform::ProgramHelpFile().c_str(), HELP_QUIT, 0);
+  ::WinHelpW(GetHwnd(), platform::Wide(platform::ProgramHelpFile()).c_str(), HELP_QUIT, 0);
   m_helpViewer.CloseAll();
   // The list would destroy its state images with itself; they are ours, destroyed once.
   m_listPresets.SetImageList(nullptr, LVSIL_STATE);
@@ -410,7 +411,8 @@ void SelectDlg::OnSave() {
   std::string text =
       platform::FormatInsert(platform::LoadResString(IDS_CONFIRM_TEXT), m_listPresets.GetItemText(m_nCurrent, 0));
   std::string caption = platform::LoadResString(IDS_CONFIRM_CAPTION);
-  if (::MessageBoxA(hwnd, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
+  if (::MessageBoxW(hwnd, platform::Wide(text).c_str(), platform::Wide(caption).c_str(),
+                    MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
     Trace("user: Save declined at the confirmation");
     return;
   }

@@ -14,6 +14,21 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
+// True when text is UTF-8 made of whole characters of one to three bytes, as text read from
+// code page 932 is.
+bool IsWholeUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 void CheckFields(const SlipMemory& slip) {
   const BinaryData& record = slip.GetRecord();
   const int length = record.GetLength();
@@ -23,8 +38,10 @@ void CheckFields(const SlipMemory& slip) {
     const int word = slip.GetWord(offset);
     Check(offset >= 0 && offset + 2 <= length ? word >= 0 && word <= 0xFFFF : word == -1);
   }
+  // The 20-byte name field read as code page 932: at most three UTF-8 bytes per byte.
   const std::string name = slip.GetName();
-  Check(name.size() <= 20);
+  Check(name.size() <= 3 * 20);
+  Check(IsWholeUtf8(name));
   Check(name.find('\0') == std::string::npos);
   if (length < 21) Check(name.empty());
 }

@@ -33,10 +33,11 @@ TEST(SplitArguments, FollowsTheRuntimeRules) {
       {"a\\\\\\\"b c", {"a\\\"b", "c"}},
       // A missing closing quote runs to the end.
       {"\"open ended", {"open ended"}},
-      // A Shift-JIS trail byte 0x5C before a quote is part of its character, not an escape:
-      // "ソ" is 83 5C.
-      {"/P \"\x83\x5C\" /M m", {"/P", "\x83\x5C", "/M", "m"}},
-      {"\x95\x5C\"x y\"", {"\x95\x5Cx y"}},
+      // The command line is UTF-8, which never uses an ASCII byte inside a character: a quote or
+      // a backslash after a Japanese character is one ("あ" ends in 82, a Shift-JIS lead byte).
+      {u8"/P \"ソフト表\" /M m", {"/P", u8"ソフト表", "/M", "m"}},
+      {u8"あ\"x y\"", {u8"あx y"}},
+      {u8"あ\\\"x y", {u8"あ\"x", "y"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SplitArguments(c.text), c.args) << c.text;

@@ -43,9 +43,15 @@ TEST(ProfileText, SectionHeaders) {
       {"[ZQ-100", "ZQ-100", false},
       {"[ ZQ-100]", "ZQ-100", false},
       {"ZQ-100]", "ZQ-100", false},
-      {"[\x83\x5C\x83\x74\x83\x67]", "\x83\x5C\x83\x74\x83\x67", true},
-      // The trail byte 0x61 ('a') of a double-byte character is not a letter to fold.
-      {"[\x83\x61]", "\x83\x41", false},
+      // The file is Shift-JIS, the model (from the command line) UTF-8.
+      {"[\x83\x5C\x83\x74\x83\x67]", u8"ソフト", true},
+      {"[zq \x83\x5C\x83\x74\x83\x67] x", u8"ZQ ソフト", true},
+      {"[\xBB\xB3\xDE]", u8"ｻｳﾞ", true},
+      {"[\x83\x5C\x83\x74]", u8"ソフト", false},
+      // The trail byte 0x61 ('a') of a double-byte character is not a letter to fold: 83 61 is
+      // "ヂ", 83 41 "ア".
+      {"[\x83\x61]", u8"ア", false},
+      {"[\x83\x61]", u8"ヂ", true},
   };
   for (const auto& c : cases) EXPECT_EQ(c.match, profile_text::IsSectionHeader(c.line, c.model)) << c.line;
 }

@@ -151,6 +151,7 @@ TEST(SlipMemory, SetReplyReplacesAnEarlierRecord) {
 TEST(SlipMemory, FieldsOfARecord) {
   const std::string twentyBytes = "ABCDEFGHIJKLMNOPQRST";
   const std::string shiftJis = "\x93\x60\x95\x5B A4";  // 伝票 A4
+  const std::string shiftJisRead = u8"伝票 A4";
   struct Case {
     const char* what;
     std::string notation;
@@ -158,18 +159,17 @@ TEST(SlipMemory, FieldsOfARecord) {
     std::string name;
     int number, path, state;
   } cases[] = {
-    {"full record", RecordNotation(3, shiftJis, 0x0102, 1), 29, shiftJis, 3, 258, 1},
-    {"name of 20 bytes", RecordNotation(4, twentyBytes, 0xFFFF, 2), 29, twentyBytes, 4, 65535, 2},
-    {"name with a quote", RecordNotation(5, "A\"B", 7, 9), 29, "A\"B", 5, 7, 9},
-    {"state 0: not defined", RecordNotation(6, "Old", 3, 0), 29, "", 6, 3, 0},
-    {"21 bytes have a name", "01 \"" + twentyBytes + "\"", 21, twentyBytes, 1, -1, -1},
-    {"20 bytes have none", "01 \"ABCDEFGHIJKLMNOPQRS\"", 20, "", 1, -1, -1},
-    {"22 bytes: no word", "01 \"" + twentyBytes + "\" 01", 22, twentyBytes, 1, -1, -1},
-    {"23 bytes: a word", "01 \"" + twentyBytes + "\" 0102", 23, twentyBytes, 1, 258, -1},
-    {"28 bytes: no state byte", "01 \"" + twentyBytes + "\" 0102 0000000000", 28, twentyBytes, 1, 258, -1},
-    {"name ends at 00", "02 \"AB\" 00 \"CD\" 000000000000000000000000000000 0003 0000000000 01",
-     29, "AB", 2, 3, 1},
-    {"empty record", "", 0, "", -1, -1, -1},
+      {"full record", RecordNotation(3, shiftJis, 0x0102, 1), 29, shiftJisRead, 3, 258, 1},
+      {"name of 20 bytes", RecordNotation(4, twentyBytes, 0xFFFF, 2), 29, twentyBytes, 4, 65535, 2},
+      {"name with a quote", RecordNotation(5, "A\"B", 7, 9), 29, "A\"B", 5, 7, 9},
+      {"state 0: not defined", RecordNotation(6, "Old", 3, 0), 29, "", 6, 3, 0},
+      {"21 bytes have a name", "01 \"" + twentyBytes + "\"", 21, twentyBytes, 1, -1, -1},
+      {"20 bytes have none", "01 \"ABCDEFGHIJKLMNOPQRS\"", 20, "", 1, -1, -1},
+      {"22 bytes: no word", "01 \"" + twentyBytes + "\" 01", 22, twentyBytes, 1, -1, -1},
+      {"23 bytes: a word", "01 \"" + twentyBytes + "\" 0102", 23, twentyBytes, 1, 258, -1},
+      {"28 bytes: no state byte", "01 \"" + twentyBytes + "\" 0102 0000000000", 28, twentyBytes, 1, 258, -1},
+      {"name ends at 00", "02 \"AB\" 00 \"CD\" 000000000000000000000000000000 0003 0000000000 01", 29, "AB", 2, 3, 1},
+      {"empty record", "", 0, "", -1, -1, -1},
   };
   for (const auto& c : cases) {
     SlipMemory slip(0);

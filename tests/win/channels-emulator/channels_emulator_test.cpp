@@ -52,7 +52,7 @@ TEST(ChannelsWithEmulator, Preset3IsReadOnEachCommandChannel) {
   ASSERT_TRUE(ChannelLibrary::Get().IsLoaded());
 
   ChannelLibraryScope channelLibrary;
-  ZQPrinter printer(kPrinter, 1);
+  ZQPrinter printer(u8"ZQPrinter テスト", 1);
   EXPECT_EQ(0x0003, printer.QueryChannel(ChannelData));
   for (DWORD typeCode : {ChannelCommandRaw, ChannelCommand}) {
     SCOPED_TRACE(typeCode);
@@ -72,7 +72,7 @@ TEST(ChannelsWithEmulator, Preset3IsReadOnEachCommandChannel) {
     }
     preset.SetReply(reply);
     EXPECT_EQ(ExpectedRecord(), Text(preset.GetRecord()));
-    EXPECT_EQ("伝票ソ3", preset.GetName());
+    EXPECT_EQ(u8"伝票ソ3", preset.GetName());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Unicode.h"
 #include "printer/ChannelLibrary.h"
 #include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
@@ -59,13 +60,13 @@ TEST(MissingLibrary, NoLibraryComesFromOutsideTheProgramsFolder) {
 
 // A system without the search flags (Windows 7 without the update that added them).
 std::vector<std::string> g_asked;
-HMODULE WINAPI LoadWithoutSearchFlags(LPCSTR name, HANDLE file, DWORD flags) {
-  g_asked.push_back(name);
+HMODULE WINAPI LoadWithoutSearchFlags(LPCWSTR name, HANDLE file, DWORD flags) {
+  g_asked.push_back(platform::Utf8(name));
   if (flags & (LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return LoadLibraryExA(name, file, flags);
+  return LoadLibraryExW(name, file, flags);
 }
 
 TEST(MissingLibrary, WithoutTheSearchFlagsOnlyTheFileBesideTheProgramIsTried) {

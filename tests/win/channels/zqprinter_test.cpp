@@ -64,7 +64,7 @@ TEST_F(ZQPrinterTest, TypeCodeZeroNamesNoChannelAndCallsNothing) {
 
 TEST_F(ZQPrinterTest, ListIsFetchedOnceByAskingItsSizeFirst) {
   scripted::SetChannels({{ChannelCommandRaw, 1, 0}, {ChannelCommand, 0x8003, 0xFFFF}, {ChannelData, 0, 0}});
-  ZQPrinter printer("ＺＱプリンタ 1", 1);
+  ZQPrinter printer(u8"ＺＱプリンタ 1", 1);
   EXPECT_EQ(1, printer.QueryChannel(ChannelCommandRaw));
   EXPECT_EQ(0x8003, printer.QueryChannel(ChannelCommand));
   EXPECT_EQ(0, printer.QueryChannel(ChannelData));
@@ -80,6 +80,7 @@ TEST_F(ZQPrinterTest, ListIsFetchedOnceByAskingItsSizeFirst) {
   EXPECT_EQ(3, calls[1].result);
   for (const ScriptedCall& call : calls) {
     EXPECT_EQ(1, call.nameKind);
+    // In the system code page (932 here), as the library takes it.
     EXPECT_STREQ("ＺＱプリンタ 1", call.printer);
     EXPECT_TRUE(call.threadInitialised);
   }

@@ -10,7 +10,6 @@
 
 #include "platform/Handle.h"
 #include "platform/Library.h"
-#include "platform/Mbcs.h"
 #include "settings/DllRes.h"
 #include "settings/Profile.h"
 
@@ -95,15 +94,15 @@ TEST_F(DllResTest, NamesByPaperFeedPathCode) {
     const char* name;
   };
   const Case cases[] = {
-      {0xAB, "前トラクタ"},  // key PaperPath00AB
-      {5, "後トラクタ"},     // key PaperPath0005
-      {-1, "カット紙"},      // key PaperPathFFFFFFFF
-      {0x10, "後トラクタ"},  // id in hexadecimal
-      {0x11, "ソフト表紙"},  // trail bytes 0x5C arrive intact
-      {0x12, ""},            // no key: id 0, which the library does not hold
-      {0x13, ""},            // an id the library does not hold
-      {0x14, ""},            // not a 16-bit id: no other string answers for it
-      {0xAB0, ""},           // PaperPath0AB0, not PaperPath00AB
+      {0xAB, u8"前トラクタ"},  // key PaperPath00AB
+      {5, u8"後トラクタ"},     // key PaperPath0005
+      {-1, u8"カット紙"},      // key PaperPathFFFFFFFF
+      {0x10, u8"後トラクタ"},  // id in hexadecimal
+      {0x11, u8"ソフト表紙"},  // trail bytes 0x5C arrive intact
+      {0x12, ""},              // no key: id 0, which the library does not hold
+      {0x13, ""},              // an id the library does not hold
+      {0x14, ""},              // not a 16-bit id: no other string answers for it
+      {0xAB0, ""},             // PaperPath0AB0, not PaperPath00AB
   };
   DllRes res(model_->name());
   for (const Case& c : cases) {
@@ -111,23 +110,20 @@ TEST_F(DllResTest, NamesByPaperFeedPathCode) {
   }
 }
 
-TEST_F(DllResTest, LongNamesAreCutTo1023Bytes) {
+TEST_F(DllResTest, LongNamesAreCutTo1023Characters) {
   DllRes res(model_->name());
   std::string ascii = res.GetPaperPathName(0x20);
   EXPECT_EQ(Repeat("0123456789", 110).substr(0, 1023), ascii);
 
-  // A double-byte character that would straddle the limit is left out, not cut in two.
-  std::string full = "x" + Repeat("あいうえお", 110);
+  // The string table is read as characters: 551 of them fit whole, whatever their bytes in
+  // a code page would be (1101 in Shift-JIS).
   std::string kana = res.GetPaperPathName(0x21);
-  EXPECT_GE(kana.size(), 1022u);
-  EXPECT_LE(kana.size(), 1023u);
-  EXPECT_EQ(full.substr(0, kana.size()), kana);
-  EXPECT_EQ(kana.size(), mbcs::WholeCharPrefix(kana, 1023));
+  EXPECT_EQ("x" + Repeat(u8"あいうえお", 110), kana);
 }
 
 TEST(DllRes, BareLibraryNameIsFoundBesideTheProgram) {
   TestModel model("bare", DriverEntry("TrellumTestDriver.dll") + kPaperPaths);
-  EXPECT_EQ("前トラクタ", DllRes(model.name()).GetPaperPathName(0xAB));
+  EXPECT_EQ(u8"前トラクタ", DllRes(model.name()).GetPaperPathName(0xAB));
 }
 
 // A copy of the test driver under a name of its own, removed with the object.
@@ -165,7 +161,7 @@ TEST(DllRes, BareLibraryNameIsFoundBesideTheProfileAndInTheSystemFolder) {
     DriverCopy driver(folder, "found");
     ASSERT_TRUE(driver.copied());
     TestModel model("trusted", DriverEntry(driver.name()) + kPaperPaths);
-    EXPECT_EQ("前トラクタ", DllRes(model.name()).GetPaperPathName(0xAB));
+    EXPECT_EQ(u8"前トラクタ", DllRes(model.name()).GetPaperPathName(0xAB));
   }
 }
 
@@ -213,7 +209,7 @@ TEST(DllRes, NoCodeOfTheDriverLibraryRuns) {
   TestModel model("code", DriverEntry(library) + kPaperPaths);
   {
     DllRes res(model.name());
-    EXPECT_EQ("前トラクタ", res.GetPaperPathName(0xAB));
+    EXPECT_EQ(u8"前トラクタ", res.GetPaperPathName(0xAB));
     EXPECT_FALSE(platform::Handle(OpenEventA(SYNCHRONIZE, FALSE, trace.c_str())));
   }
   // The trace works: an ordinary load does run the library's entry point.

@@ -5,6 +5,9 @@
 #include <sstream>
 #include <vector>
 
+#include "UiDriver.h"
+#include "platform/Unicode.h"
+
 namespace {
 
 std::string TempPath(const char* prefix) {
@@ -39,16 +42,7 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes.str();
 }
 
-std::string AnsiToUtf8(const std::string& text) {
-  if (text.empty()) return text;
-  int wide = ::MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(wide), L'\0');
-  ::MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), &w[0], wide);
-  int narrow = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(narrow), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, &out[0], narrow, nullptr, nullptr);
-  return out;
-}
+std::string ShiftJisToUtf8(const std::string& text) { return platform::FromCodePage(text, 932); }
 
 CmdProcess::CmdProcess() : folder_(TempPath("cmd")) {
   ::DeleteFileA(folder_.c_str());
@@ -78,7 +72,7 @@ bool CmdProcess::Start(const std::string& arguments, bool ownConsole) {
   platform::Handle err(InheritableFile(folder_ + "\\err", GENERIC_WRITE, CREATE_ALWAYS));
   if (!out || !err) return false;
 
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input.get();
@@ -88,17 +82,19 @@ bool CmdProcess::Start(const std::string& arguments, bool ownConsole) {
 }
 
 bool CmdProcess::StartOnConsole(const std::string& arguments) {
-  STARTUPINFOA startup = {};
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   return Launch("\"" + BuiltCmdExe() + "\" " + arguments, CREATE_NEW_CONSOLE, startup);
 }
 
-bool CmdProcess::Launch(std::string commandLine, DWORD flags, STARTUPINFOA& startup) {
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
+bool CmdProcess::Launch(std::string commandLine, DWORD flags, STARTUPINFOW& startup) {
+  // By characters: the names reach the program whole whatever this process's code page.
+  std::wstring wide = FromShiftJis(commandLine);
+  std::vector<wchar_t> line(wide.begin(), wide.end());
+  line.push_back(L'\0');
   PROCESS_INFORMATION info = {};
   const BOOL inherit = (startup.dwFlags & STARTF_USESTDHANDLES) != 0;
-  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr, &startup, &info)) {
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr, &startup, &info)) {
     return false;
   }
   process_.reset(info.hProcess);

@@ -42,7 +42,7 @@ class CmdProcess {
   bool HasEnded() const;
 
  private:
-  bool Launch(std::string commandLine, DWORD flags, STARTUPINFOA& startup);
+  bool Launch(std::string commandLine, DWORD flags, STARTUPINFOW& startup);
 
   std::string folder_;
   platform::Handle process_;
@@ -53,7 +53,7 @@ class CmdProcess {
 std::string BuiltCmdExe();
 // One run to its end, bounded.
 CmdResult RunCmd(const std::string& arguments, DWORD timeoutMs = 60000);
-// Text in code page 932 as UTF-8, and back.
-std::string AnsiToUtf8(const std::string& text);
+// Text in code page 932 (the tests' own literals) as UTF-8.
+std::string ShiftJisToUtf8(const std::string& text);
 // A file's whole content; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr SIZE_T kTextBytes = 1024;
-constexpr SIZE_T kBufferBytes = sizeof(LVITEMA) + kTextBytes;
+constexpr SIZE_T kTextChars = 1024;
+constexpr SIZE_T kBufferBytes = sizeof(LVITEMW) + kTextChars * sizeof(wchar_t);
 
 }  // namespace
 
@@ -25,41 +25,44 @@ RemoteListView::~RemoteListView() {
 
 int RemoteListView::Count() const { return static_cast<int>(Ask(list_, LVM_GETITEMCOUNT)); }
 
-bool RemoteListView::ReadItem(int row, int column, LVITEMA& item, std::string* text) const {
+bool RemoteListView::ReadItem(int row, int column, LVITEMW& item, std::string* text) const {
   if (!buffer_) return false;
-  char* remoteText = static_cast<char*>(buffer_) + sizeof(LVITEMA);
+  wchar_t* remoteText = reinterpret_cast<wchar_t*>(static_cast<char*>(buffer_) + sizeof(LVITEMW));
   item = {};
   item.mask = column == 0 ? LVIF_TEXT | LVIF_STATE | LVIF_PARAM : LVIF_TEXT;
   item.iItem = row;
   item.iSubItem = column;
   item.stateMask = static_cast<UINT>(-1);
   item.pszText = remoteText;
-  item.cchTextMax = static_cast<int>(kTextBytes);
+  item.cchTextMax = static_cast<int>(kTextChars);
   if (!::WriteProcessMemory(process_.get(), buffer_, &item, sizeof item, nullptr)) return false;
-  if (!Ask(list_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(buffer_))) return false;
+  if (!Ask(list_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(buffer_))) return false;
   if (!::ReadProcessMemory(process_.get(), buffer_, &item, sizeof item, nullptr)) return false;
   if (text) {
-    std::vector<char> bytes(kTextBytes, '\0');
+    std::vector<wchar_t> chars(kTextChars, L'\0');
     // The list may point pszText at text of its own; copy from wherever it points.
-    if (!::ReadProcessMemory(process_.get(), item.pszText, bytes.data(), bytes.size() - 1, nullptr)) return false;
-    *text = bytes.data();
+    if (!::ReadProcessMemory(process_.get(), item.pszText, chars.data(), (chars.size() - 1) * sizeof(wchar_t),
+                             nullptr)) {
+      return false;
+    }
+    *text = ToShiftJis(chars.data());
   }
   return true;
 }
 
 std::string RemoteListView::Text(int row, int column) const {
-  LVITEMA item;
+  LVITEMW item;
   std::string text;
   return ReadItem(row, column, item, &text) ? text : std::string("<unreadable>");
 }
 
 UINT RemoteListView::State(int row) const {
-  LVITEMA item;
+  LVITEMW item;
   return ReadItem(row, 0, item, nullptr) ? item.state : 0;
 }
 
 LPARAM RemoteListView::Data(int row) const {
-  LVITEMA item;
+  LVITEMW item;
   return ReadItem(row, 0, item, nullptr) ? item.lParam : -1;
 }
 

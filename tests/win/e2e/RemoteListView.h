@@ -8,7 +8,8 @@
 #include "platform/Handle.h"
 
 // Items are read through a buffer in the list's own process (VirtualAllocEx), which the list
-// fills on LVM_GETITEMA and this object reads back.
+// fills on LVM_GETITEMW and this object reads back; texts come as characters and are given in
+// code page 932, as the tests write them.
 class RemoteListView {
  public:
   explicit RemoteListView(HWND list);
@@ -41,7 +42,7 @@ class RemoteListView {
 
  private:
   // Reads the row's text in that column, and for column 0 its state and item data too.
-  bool ReadItem(int row, int column, LVITEMA& item, std::string* text) const;
+  bool ReadItem(int row, int column, LVITEMW& item, std::string* text) const;
   POINT CentreOf(int row) const;
 
   HWND list_;

@@ -24,13 +24,14 @@ TrellumProcess::~TrellumProcess() {
 }
 
 bool TrellumProcess::Start(const std::string& arguments) {
-  std::string commandLine = "\"" + exePath_ + "\" " + arguments;
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
-  STARTUPINFOA startup = {};
+  // By characters: the names reach the program whole whatever this process's code page.
+  std::wstring commandLine = FromShiftJis("\"" + exePath_ + "\" " + arguments);
+  std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+  line.push_back(L'\0');
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
-  if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
     return false;
   }
   process_.reset(info.hProcess);

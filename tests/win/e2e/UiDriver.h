@@ -5,6 +5,13 @@
 #include <string>
 #include <vector>
 
+// The tests' texts are code page 932 (their literals, as the program's strings read on a
+// Japanese system). Windows are read and programs started by characters (the W functions) and
+// the texts converted from and to code page 932 explicitly, so that a test reads the same
+// whatever the system code page it runs under.
+std::wstring FromShiftJis(const std::string& text);
+std::string ToShiftJis(const std::wstring& text);
+
 // Sends a message to a window of another process and returns the answer; 0 when none came
 // within a few seconds, so that a program that stopped cannot stop the test with it.
 LRESULT Ask(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -12,7 +19,7 @@ LRESULT Ask(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // The top-level windows that belong to a process.
 std::vector<HWND> TopLevelWindowsOf(DWORD processId);
 std::string ClassOf(HWND hwnd);
-// The window's text, asked from its own thread (code page 932).
+// The window's text, asked from its own thread, read as characters (code page 932).
 std::string TextOf(HWND hwnd);
 // The text of a message box: its static child 0xFFFF, line breaks as LF alone (the system's
 // formatting may have written them as CR LF).

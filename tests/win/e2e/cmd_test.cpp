@@ -111,7 +111,7 @@ class CmdTest : public EndToEndTest {
   }
   // One line on standard error that names the printer and holds what.
   void ExpectOneErrorLine(const CmdResult& result, const std::string& what) const {
-    EXPECT_NE(result.err.find("\"" + printer_ + "\""), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\"" + ShiftJisToUtf8(printer_) + "\""), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(what), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("\r\n"), result.err.size() - 2) << result.err;
   }
@@ -121,12 +121,11 @@ TEST_F(CmdTest, ListsInEachFormat) {
   struct Case {
     const char* options;
     const char* expected;  // UTF-8
-    bool ansiInFile;       // the text table goes to a file in code page 932
   } cases[] = {
-      {"/FORMAT json", kMixedJson, false},
-      {"/FORMAT csv", kMixedCsv, false},
-      {"/FORMAT text", kMixedTable, true},
-      {"", kMixedTable, true},
+      {"/FORMAT json", kMixedJson},
+      {"/FORMAT csv", kMixedCsv},
+      {"/FORMAT text", kMixedTable},
+      {"", kMixedTable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
@@ -137,8 +136,8 @@ TEST_F(CmdTest, ListsInEachFormat) {
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.exitCode, 0u) << result.err;
     EXPECT_EQ(result.err, "");
-    // Byte for byte: UTF-8 for JSON and CSV, the system code page for the table.
-    EXPECT_EQ(c.ansiInFile ? AnsiToUtf8(result.out) : result.out, c.expected);
+    // Byte for byte, UTF-8 in every format.
+    EXPECT_EQ(result.out, c.expected);
     // Listing sends nothing on the select channel.
     EXPECT_EQ(SelectChannelLog(), "");
   }
@@ -153,7 +152,7 @@ TEST_F(CmdTest, CurrentShowsTheChosenPresetAlone) {
             u8"\"paperPath\": \"カット紙\"}\r\n]\r\n");
   CmdResult text = Run("current");
   EXPECT_EQ(text.exitCode, 0u) << text.err;
-  EXPECT_EQ(AnsiToUtf8(text.out), u8"No.  State    Name      Paper feed path\r\n  2  current  2 請求書  カット紙\r\n");
+  EXPECT_EQ(text.out, u8"No.  State    Name      Paper feed path\r\n  2  current  2 請求書  カット紙\r\n");
 }
 
 TEST_F(CmdTest, CurrentWithoutACurrentPresetIsRefused) {
@@ -169,7 +168,7 @@ TEST_F(CmdTest, SelectWithYesSendsTheDialogsFrameAndTheListFollows) {
   ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
   CmdResult select = Run("select", "/N 6 /YES");
   ASSERT_EQ(select.exitCode, 0u) << select.err;
-  EXPECT_NE(AnsiToUtf8(select.out).find(u8"Preset 6 見積%1書 is now current"), std::string::npos) << select.out;
+  EXPECT_NE(select.out.find(u8"Preset 6 見積%1書 is now current"), std::string::npos) << select.out;
   // Exactly the frame that Save in the dialog sends, once.
   EXPECT_EQ(SelectChannelLog(), SelectFrame(6));
 
@@ -390,8 +389,8 @@ TEST_F(CmdTest, TraceOfTheConsoleProgram) {
         "select command sent for preset 1", "ended with exit code 0"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
   }
-  // The printer's name stands in the trace as it was given (code page 932).
-  EXPECT_NE(text.find(printer_), std::string::npos);
+  // The trace is UTF-8: the printer's name stands in it as characters.
+  EXPECT_NE(text.find(ShiftJisToUtf8(printer_)), std::string::npos);
 }
 
 TEST_F(CmdTest, TraceOfTheDialogProgramFromTheSetting) {

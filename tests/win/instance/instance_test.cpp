@@ -411,7 +411,7 @@ TEST(InstanceTable, NamesLongerThanTheFieldCountByTheirFirst263Bytes) {
   EXPECT_FALSE(same.IsRegistered());
 
   // A double-byte character across the limit is left out whole.
-  InstList kanji((std::string(262, 'k') + "表紙").c_str(), window, base.c_str());
+  InstList kanji((std::string(262, 'k') + u8"表紙").c_str(), window, base.c_str());
   ASSERT_TRUE(kanji.IsRegistered());
   EXPECT_EQ(std::string(262, 'k'), table.Name(1));
   EXPECT_EQ(window, table.Window(1));

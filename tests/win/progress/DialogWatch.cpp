@@ -1,5 +1,6 @@
 // Test help: drives a running progress dialog from a worker thread, as a job would, and looks
 // at its controls; runs a dialog with such a scripted worker, bounded in time.
+#include "platform/Unicode.h"
 #include "DialogWatch.h"
 
 #include <commctrl.h>
@@ -33,9 +34,9 @@ int DialogWatch::Upper() const {
 }
 
 std::string DialogWatch::Text() const {
-  char text[512] = {};
-  ::GetWindowTextA(Item(IDC_STATIC_TEXT), text, sizeof text);
-  return text;
+  wchar_t text[512] = {};
+  ::GetWindowTextW(Item(IDC_STATIC_TEXT), text, 512);
+  return platform::Utf8(text);
 }
 
 bool DialogWatch::CancelEnabled() const { return ::IsWindowEnabled(Item(IDC_BUTTON_CANCEL)) != FALSE; }

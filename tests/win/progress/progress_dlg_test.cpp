@@ -29,7 +29,7 @@ TEST(ProgressDlg, OpensWithItsTextAndTheCancelButtonFocused) {
       IDS_LOADING);
   EXPECT_TRUE(run.gateReleased);
   EXPECT_EQ(platform::LoadResString(IDS_LOADING), text);
-  EXPECT_EQ("プリンタから用紙情報を取得しています。", text);
+  EXPECT_EQ(u8"プリンタから用紙情報を取得しています。", text);
   EXPECT_TRUE(visible);
   EXPECT_TRUE(enabled);
   EXPECT_TRUE(focused);
@@ -62,7 +62,7 @@ TEST(ProgressDlg, AnswersEveryCodeAndClosesWithIdokAndAFullBar) {
   EXPECT_EQ((std::vector<LRESULT>{1, 1, 0, 0, 0, 0}), seen.answers);
   EXPECT_EQ((std::vector<int>{1, 1, 0}), seen.positions);
   EXPECT_EQ(6, upper);
-  EXPECT_EQ("キャンセルします。\r\nしばらくお待ちください。", shownText);
+  EXPECT_EQ(u8"キャンセルします。\r\nしばらくお待ちください。", shownText);
   EXPECT_EQ(IDOK, run.result);
   EXPECT_EQ(6, run.finalPos);
   EXPECT_FALSE(run.forcedClose);
@@ -88,7 +88,7 @@ TEST(ProgressDlg, CancelShowsItsTextDisablesItselfAndOnlyChangesTheAnswers) {
         dlg.Post(PROGRESS_END_CANCEL);
       },
       IDS_LOADING);
-  EXPECT_EQ("キャンセルします。\r\nしばらくお待ちください。", text);
+  EXPECT_EQ(u8"キャンセルします。\r\nしばらくお待ちください。", text);
   EXPECT_FALSE(enabledAfter);
   EXPECT_TRUE(openAfter);
   EXPECT_EQ((std::vector<LRESULT>{0, 0, 0}), seen.answers);

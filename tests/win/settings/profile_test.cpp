@@ -62,10 +62,12 @@ TEST(Profile, LooksUpTheModelsSection) {
     const char* expected;
   } texts[] = {
       {"PrnDll", "ZQDRV.DLL"},
-      {"Preset1", "\x95\x5C\x8E\xA6"},
+      // Texts come in UTF-8, read from the file's Shift-JIS.
+      {"Preset1", u8"表示"},
       {"Preset2", "FirstSecond"},
-      // The 0x5C trail byte of 表 continues the value: its lead byte joins the next line.
-      {"Preset3", "\x95\x8E\xA6"},
+      // The 0x5C trail byte of 表 continues the value: its lead byte joins the next line, and
+      // the bytes 95 8E A6 read as 侮ｦ.
+      {"Preset3", u8"侮ｦ"},
       {"Preset4", ""},
       {"Preset5", "open"},
       {"Preset6", "a"},
@@ -78,7 +80,7 @@ TEST(Profile, LooksUpTheModelsSection) {
 
   // Lookups do not depend on each other.
   EXPECT_EQ(4, profile.GetNumber("SlipMax", 0));
-  EXPECT_EQ("\x95\x5C\x8E\xA6", profile.GetString("Preset1", ""));
+  EXPECT_EQ(u8"表示", profile.GetString("Preset1", ""));
 }
 
 TEST(Profile, NotOpenGivesDefaults) {

@@ -97,7 +97,8 @@ TEST_F(RegistryTest, StringValuesAsStored) {
   Put("Binary", REG_BINARY, std::string("abc", 3));
   Put("BinaryFull", REG_BINARY, std::string(256, 'b'));
   Registry reg(HKEY_CURRENT_USER, base_.c_str(), false);
-  EXPECT_EQ("\x95\x5C\x8E\xA6\x83\x76\x83\x8A\x83\x93\x83\x5E", reg.GetString("Japanese", ""));
+  // Written in code page 932 here, read as characters (UTF-8).
+  EXPECT_EQ(u8"表示プリンタ", reg.GetString("Japanese", ""));
   EXPECT_EQ("one", reg.GetString("TwoParts", ""));
   EXPECT_EQ("abc", reg.GetString("Binary", ""));
   EXPECT_EQ(std::string(256, 'b'), reg.GetString("BinaryFull", ""));

@@ -55,7 +55,8 @@ TEST_F(ResponseFileTest, FirstLineIsReadAndTheFileDeleted) {
   std::string file = Write("response.txt", "/P \"\x95\x5C\x8E\xA6 Printer\" /O " + port +
                                                " /M ZQ-100\r\n/P second-line /X ignored\r\n");
   EXPECT_TRUE(Parse("/F \"" + file + "\""));
-  EXPECT_EQ("\x95\x5C\x8E\xA6 Printer", app.m_strPrinter);
+  // Read in the system code page (932 here), as the status tool writes it; held in UTF-8.
+  EXPECT_EQ(u8"表示 Printer", app.m_strPrinter);
   EXPECT_EQ(port, app.m_strPort);
   EXPECT_EQ("ZQ-100", app.m_strModel);
   EXPECT_FALSE(FileExists(file));

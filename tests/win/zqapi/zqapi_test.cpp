@@ -142,7 +142,7 @@ TEST_F(ZqapiTest, ThePrinterClassReadsTheRecordTheEmulatorHolds) {
   std::string record;
   std::thread([&] {
     ChannelLibraryScope channelLibrary;
-    ZQPrinter printer(kPrinter, 1);
+    ZQPrinter printer(u8"Trellum テスト-A", 1);
     status = printer.QueryChannel(ChannelCommandRaw);
     if (printer.Send(SlipMemory(3).RequestCommand(), ChannelCommandRaw) != ZQ_OK) return;
     BinaryData reply;
@@ -233,7 +233,7 @@ TEST_F(ZqapiTest, RequestOnEachCommandChannelReadsTheRecord) {
     EXPECT_EQ(1, preset.GetByte(28)) << "the current preset";
 
     SlipMemory other = ReadPreset(0, type);
-    EXPECT_EQ("ソフト", other.GetName());
+    EXPECT_EQ(u8"ソフト", other.GetName());
     EXPECT_EQ(0x0101, other.GetWord(21));
     EXPECT_EQ(2, other.GetByte(28));
   }
