@@ -48,7 +48,7 @@ int CmdApp::Run(std::string_view commandLine) {
     m_out.WriteUtf8(CmdUsageText());
     code = ExitDone;
   } else if (m_args.verb == CmdVerb::Version) {
-    m_out.WriteAnsi(CmdVersionText());
+    m_out.WriteUtf8(CmdVersionText());
     code = ExitDone;
   } else {
     code = RunCommand();
