@@ -13,8 +13,8 @@ bool SelectApp::InitInstance() {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
 
-  const std::string traceFile = TraceFileSetting();
-  if (!traceFile.empty()) m_trace.Open(traceFile);
+  // The dialog says nothing about a trace that cannot be opened: it only runs without one.
+  OpenTrace(m_trace);
   m_trace.Write(std::string("Trellum started: ") + ::GetCommandLineA());
 
   if (!ParseArguments(std::string(ArgumentText(::GetCommandLineA())))) {

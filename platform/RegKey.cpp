@@ -28,9 +28,9 @@ LONG RegKey::Create(HKEY root, const char* subKey, REGSAM access) {
   return result;
 }
 
-LONG RegKey::QueryValue(const char* name, void* data, DWORD& size) const {
+LONG RegKey::QueryValue(const char* name, void* data, DWORD& size, DWORD* type) const {
   if (!key_) return ERROR_INVALID_HANDLE;
-  return ::RegQueryValueExA(key_, name, nullptr, nullptr, static_cast<BYTE*>(data), &size);
+  return ::RegQueryValueExA(key_, name, nullptr, type, static_cast<BYTE*>(data), &size);
 }
 
 LONG RegKey::SetValue(const char* name, DWORD type, const void* data, DWORD size) {

@@ -22,8 +22,9 @@ class RegKey {
   HKEY get() const { return key_; }
   explicit operator bool() const { return key_ != nullptr; }
 
-  // Reads a value's data into data (size bytes); size becomes the length of the data.
-  LONG QueryValue(const char* name, void* data, DWORD& size) const;
+  // Reads a value's data into data (size bytes); size becomes the length of the data, and
+  // type (when given) the value's type.
+  LONG QueryValue(const char* name, void* data, DWORD& size, DWORD* type = nullptr) const;
   LONG SetValue(const char* name, DWORD type, const void* data, DWORD size);
 
   void Close();

@@ -20,7 +20,7 @@ ZQPrinter::ZQPrinter(const char* printerName, int nameKind, platform::TraceLog* 
     : printerName(printerName ? printerName : ""),
       nameKind(nameKind),
       trace(trace),
-      libraryInUse(ChannelLibraryScope::InitializeForThisThread()) {}
+      libraryInUse(ChannelLibraryScope::InitializeForThisThread(trace)) {}
 
 ZQPrinter::~ZQPrinter() {
   if (!channelHandles) return;

@@ -4,7 +4,7 @@
 namespace {
 // A text value is readable when it holds at most 255 characters and its terminating NUL.
 constexpr DWORD kStringBufferSize = 256;
-}
+}  // namespace
 
 Registry::Registry(HKEY root, const char* subKey, bool create, REGSAM access) {
   if (access == 0) access = create ? KEY_ALL_ACCESS : KEY_READ;
@@ -14,10 +14,31 @@ Registry::Registry(HKEY root, const char* subKey, bool create, REGSAM access) {
 }
 
 std::string Registry::GetString(const char* name, const std::string& def) const {
+  DWORD type = REG_NONE;
+  return ReadString(name, def, type);
+}
+
+std::string Registry::GetExpandedString(const char* name, const std::string& def) const {
+  DWORD type = REG_NONE;
+  std::string text = ReadString(name, def, type);
+  if (type != REG_EXPAND_SZ) return text;
+  const DWORD needed = ::ExpandEnvironmentStringsA(text.c_str(), nullptr, 0);
+  if (needed == 0) return def;
+  std::string expanded(needed, '\0');
+  const DWORD length = ::ExpandEnvironmentStringsA(text.c_str(), &expanded[0], needed);
+  if (length == 0 || length > needed) return def;
+  expanded.resize(expanded.find('\0') == std::string::npos ? length : expanded.find('\0'));
+  return expanded;
+}
+
+std::string Registry::ReadString(const char* name, const std::string& def, DWORD& type) const {
   if (!m_bOpen) return def;
   char buffer[kStringBufferSize];
   DWORD size = sizeof buffer;
-  if (m_key.QueryValue(name, buffer, size) != ERROR_SUCCESS || size > sizeof buffer) return def;
+  if (m_key.QueryValue(name, buffer, size, &type) != ERROR_SUCCESS || size > sizeof buffer) {
+    type = REG_NONE;
+    return def;
+  }
   std::string text(buffer, size);
   size_t nul = text.find('\0');
   if (nul != std::string::npos) text.resize(nul);

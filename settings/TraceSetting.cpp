@@ -8,5 +8,12 @@
 std::string TraceFileSetting() {
   // Only read: a program that traces nothing must not create the key.
   Registry settings(HKEY_CURRENT_USER, platform::LoadResString(IDS_SETTINGS_KEY).c_str(), false);
-  return settings.GetString("TraceFile", std::string());
+  return settings.GetExpandedString("TraceFile", std::string());
+}
+
+TraceOpening OpenTrace(platform::TraceLog& trace, const std::string& givenFile) {
+  TraceOpening opening;
+  opening.path = givenFile.empty() ? TraceFileSetting() : givenFile;
+  if (!opening.path.empty()) opening.result = trace.Open(opening.path);
+  return opening;
 }
