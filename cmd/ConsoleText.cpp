@@ -67,12 +67,24 @@ void OutputStream::WriteWide(const std::wstring& text) const {
 }
 
 void OutputStream::WriteBytes(std::string_view bytes) const {
-  if (!handle_ || handle_ == INVALID_HANDLE_VALUE) return;
+  if (!handle_ || handle_ == INVALID_HANDLE_VALUE || failure_ != 0 || readerGone_) return;
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-    if (!::WriteFile(handle_, bytes.data() + done, chunk, &written, nullptr) || written == 0) return;
+    if (!::WriteFile(handle_, bytes.data() + done, chunk, &written, nullptr)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) {
+        readerGone_ = true;
+      } else {
+        failure_ = error != 0 ? error : ERROR_WRITE_FAULT;
+      }
+      return;
+    }
+    if (written == 0) {
+      failure_ = ERROR_WRITE_FAULT;
+      return;
+    }
     done += written;
   }
 }

@@ -66,6 +66,15 @@ CmdProcess::~CmdProcess() {
 }
 
 bool CmdProcess::Start(const std::string& arguments, bool ownConsole) {
+  return StartRedirected(arguments, ownConsole, nullptr);
+}
+
+bool CmdProcess::StartWithOutput(const std::string& arguments, HANDLE output) {
+  ::SetHandleInformation(output, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  return StartRedirected(arguments, false, output);
+}
+
+bool CmdProcess::StartRedirected(const std::string& arguments, bool ownConsole, HANDLE output) {
   const std::string commandLine = "\"" + BuiltCmdExe() + "\" " + arguments;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
@@ -82,7 +91,7 @@ bool CmdProcess::Start(const std::string& arguments, bool ownConsole) {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input.get();
-  startup.hStdOutput = out.get();
+  startup.hStdOutput = output ? output : out.get();
   startup.hStdError = err.get();
   return Launch(commandLine, ownConsole ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW, startup);
 }
