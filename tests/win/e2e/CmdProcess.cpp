@@ -164,10 +164,16 @@ bool CmdProcess::TypeOnConsole(const std::wstring& keys) {
   return typed;
 }
 
+// The test's own share of the event it sends. A handler, not SetConsoleCtrlHandler(nullptr,
+// TRUE): that flag is inherited by every program started afterwards, and under Wine such a
+// program then never sees a Ctrl+C, whatever it asks for.
+static BOOL WINAPI IgnoreControlEvent(DWORD) { return TRUE; }
+
 bool CmdProcess::SendCtrlC() {
   ::FreeConsole();
   if (!::AttachConsole(id_)) return false;
-  ::SetConsoleCtrlHandler(nullptr, TRUE);
+  static const bool ignoring = ::SetConsoleCtrlHandler(&IgnoreControlEvent, TRUE) != FALSE;
+  (void)ignoring;
   const bool sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
   ::FreeConsole();
   return sent;
