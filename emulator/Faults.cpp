@@ -58,8 +58,8 @@ bool Faults::Set(const std::string& faultText, std::string& error) {
     if (name != c.name) continue;
     std::uint32_t n = 0;
     if (!TextNumber::Parse(value, c.high, n) || n < c.low) {
-      error = "fault '" + name + "' needs a number from " + std::to_string(c.low) + " to " + std::to_string(c.high) +
-              ", e.g. " + name + "=" + std::to_string(c.low == 0 ? 50 : 3);
+      error = "fault '" + name + "' needs a number from " + std::to_string(c.low) + " to " + std::to_string(c.high);
+      error += ", e.g. " + name + "=" + std::to_string(c.low == 0 ? 50 : 3);
       return false;
     }
     *c.field = static_cast<int>(n);
