@@ -181,7 +181,9 @@ TEST(TraceLog, ALockHeldElsewhereDelaysALineOnlyBriefly) {
 
 TEST(TraceLog, TwoProcessesRotatingNeverSplitALine) {
   const std::string path = TempFile();
-  constexpr ULONGLONG kLimit = 64 * 1024;
+  // About 170 lines a file: several moves while both write, and both files kept at the end
+  // hold lines of the two writers when they overlapped.
+  constexpr ULONGLONG kLimit = 512 * 1024;
   platform::Handle a = StartWriter(path, 'a', kLimit);
   EndWriterIfRunning endA{a};
   platform::Handle b = StartWriter(path, 'b', kLimit);
