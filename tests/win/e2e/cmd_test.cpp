@@ -450,7 +450,9 @@ TEST_F(CmdTest, ASecondCtrlCEndsAtOnce) {
   TraceFile trace;
   CmdProcess command;
   ASSERT_TRUE(command.Start(Args("list", "/TRACE \"" + trace.path() + "\""), true));
-  ASSERT_TRUE(WaitUntil([&] { return trace.Holds("ZQSend(") || command.HasEnded(); }, kRunTimeoutMs));
+  // Once the last request is out, the job waits in its first receive.
+  ASSERT_TRUE(
+      WaitUntil([&] { return trace.Holds("sent 6 bytes: 43 4D 02 00 01 06") || command.HasEnded(); }, kRunTimeoutMs));
   ASSERT_TRUE(command.SendCtrlC()) << ::GetLastError();
   ASSERT_TRUE(WaitUntil([&] { return trace.Holds("user: Ctrl+C") || command.HasEnded(); }, kRunTimeoutMs));
   ASSERT_FALSE(command.HasEnded());
