@@ -3,12 +3,12 @@
 
 std::unique_ptr<ResponseFile> DiskResponseFile::Open(const std::string& path) {
   std::unique_ptr<DiskResponseFile> file(new DiskResponseFile());
-  if (file->file_.Open(path.c_str(), platform::TextFile::Access::ReadAndDelete) != 0) return nullptr;
+  if (file->m_file.Open(path.c_str(), platform::TextFile::Access::ReadAndDelete) != 0) return nullptr;
   return file;
 }
 
 ResponseFile::Read DiskResponseFile::FirstLine(std::string& line) {
-  switch (file_.ReadLine(line)) {
+  switch (m_file.ReadLine(line)) {
     case platform::TextFile::Read::Line:
       return Read::Line;
     case platform::TextFile::Read::End:
@@ -22,7 +22,7 @@ ResponseFile::Read DiskResponseFile::FirstLine(std::string& line) {
 // Deleted through the handle it was read with, so no other file that took its name meanwhile
 // can be deleted in its place.
 bool DiskResponseFile::CloseAndDelete() {
-  const bool marked = file_.MarkForDeletion() == 0;
-  file_.Close();
+  const bool marked = m_file.MarkForDeletion() == 0;
+  m_file.Close();
   return marked;
 }

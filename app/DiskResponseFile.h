@@ -17,5 +17,5 @@ class DiskResponseFile : public ResponseFile {
  private:
   DiskResponseFile() = default;
 
-  platform::TextFile file_;
+  platform::TextFile m_file;
 };

@@ -6,6 +6,8 @@
 
 #include "app/CommandLine.h"
 #include "app/DiskResponseFile.h"
+#include "platform/ResourceString.h"
+#include "res/resource.h"
 #include "settings/ProfileCheck.h"
 #include "settings/TraceSetting.h"
 
@@ -14,7 +16,7 @@ bool SelectApp::InitInstance() {
   ::InitCommonControlsEx(&controls);
 
   // The dialog says nothing about a trace that cannot be opened: it only runs without one.
-  OpenTrace(m_trace);
+  OpenTrace(m_trace, platform::LoadResString(IDS_SETTINGS_KEY));
   m_trace.Write(std::string("Trellum started: ") + ::GetCommandLineA());
 
   if (!ParseArguments(std::string(ArgumentText(::GetCommandLineA())))) {

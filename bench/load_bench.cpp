@@ -29,6 +29,7 @@
 #include "printer/ZQPrinter.h"
 #include "res/resource.h"
 #include "ui/ProgressDlg.h"
+#include "ui/ResourceValues.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ struct LoadFigures {
 LoadFigures LoadOnce(const std::string& printer, const std::string& model) {
   LoadFigures figures;
   SlipMemoryList list;
-  LoadThread job(printer, model, list);
+  LoadThread job(printer, model, list, ReceiveLimitsFromResources());
   CloseWatch watch;
   double cpuStart = ThreadCpuMs();
   double start = NowMs();

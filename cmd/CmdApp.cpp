@@ -7,11 +7,14 @@
 #include "app/InstList.h"
 #include "cmd/ConsoleHost.h"
 #include "cmd/PresetOutput.h"
+#include "platform/ResourceString.h"
 #include "printer/LoadThread.h"
 #include "printer/PresetListing.h"
 #include "printer/PresetSelect.h"
+#include "res/resource.h"
 #include "settings/ProfileCheck.h"
 #include "settings/TraceSetting.h"
+#include "ui/ResourceValues.h"
 
 namespace {
 
@@ -82,7 +85,7 @@ bool CmdApp::OnConsoleBreak() {
 }
 
 void CmdApp::OpenTrace() {
-  const TraceOpening opening = ::OpenTrace(m_trace, m_args.traceFile);
+  const TraceOpening opening = ::OpenTrace(m_trace, platform::LoadResString(IDS_SETTINGS_KEY), m_args.traceFile);
   if (!opening.Failed()) return;
   // Said once; the run itself goes on as without a trace.
   m_err.WriteAnsi(std::string(kProgram) + ": the trace file \"" + opening.path + "\" " +
@@ -186,12 +189,12 @@ int CmdApp::LoadRows(std::vector<PresetRow>& rows) {
   m_host.ShowProgressOn(&m_err, "Loading the presets of \"" + m_args.printer + "\"...");
   bool loaded = false;
   {
-    LoadThread loader(m_args.printer, m_args.model, presets, &m_trace);
+    LoadThread loader(m_args.printer, m_args.model, presets, ReceiveLimitsFromResources(), &m_trace);
     loaded = loader.RunWithProgress(m_host);
   }
   if (m_host.IsCancelRequested()) return Cancelled("cancelled; the printer's channel is closed");
   if (!loaded) return Fail(ExitLoadFailed, "loading the presets failed");
-  rows = DescribePresets(m_args.model, presets);
+  rows = DescribePresets(m_args.model, presets, PresetRowTextsFromResources());
   SettleCurrent(rows);
   m_trace.Write("loaded " + std::to_string(presets.size()) + " presets, " + std::to_string(rows.size()) + " rows");
   return ExitDone;

@@ -38,10 +38,10 @@ std::string Narrow(std::wstring_view text, UINT codePage) {
 
 std::string Convert(std::string_view text, UINT from, UINT to) { return Narrow(Widen(text, from), to); }
 
-OutputStream::OutputStream(DWORD which) : handle_(::GetStdHandle(which)), console_(IsConsoleHandle(handle_)) {}
+OutputStream::OutputStream(DWORD which) : m_handle(::GetStdHandle(which)), m_console(IsConsoleHandle(m_handle)) {}
 
 void OutputStream::WriteUtf8(std::string_view text) const {
-  if (console_) {
+  if (m_console) {
     WriteWide(Widen(text, CP_UTF8));
   } else {
     WriteBytes(text);
@@ -49,7 +49,7 @@ void OutputStream::WriteUtf8(std::string_view text) const {
 }
 
 void OutputStream::WriteAnsi(std::string_view text) const {
-  if (console_) {
+  if (m_console) {
     WriteWide(Widen(text, CP_ACP));
   } else {
     WriteBytes(text);
@@ -61,28 +61,28 @@ void OutputStream::WriteWide(const std::wstring& text) const {
   while (done < text.size()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 8192));
-    if (!::WriteConsoleW(handle_, text.data() + done, chunk, &written, nullptr) || written == 0) return;
+    if (!::WriteConsoleW(m_handle, text.data() + done, chunk, &written, nullptr) || written == 0) return;
     done += written;
   }
 }
 
 void OutputStream::WriteBytes(std::string_view bytes) const {
-  if (!handle_ || handle_ == INVALID_HANDLE_VALUE || failure_ != 0 || readerGone_) return;
+  if (!m_handle || m_handle == INVALID_HANDLE_VALUE || m_dwFailure != 0 || m_bReaderGone) return;
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-    if (!::WriteFile(handle_, bytes.data() + done, chunk, &written, nullptr)) {
+    if (!::WriteFile(m_handle, bytes.data() + done, chunk, &written, nullptr)) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) {
-        readerGone_ = true;
+        m_bReaderGone = true;
       } else {
-        failure_ = error != 0 ? error : ERROR_WRITE_FAULT;
+        m_dwFailure = error != 0 ? error : ERROR_WRITE_FAULT;
       }
       return;
     }
     if (written == 0) {
-      failure_ = ERROR_WRITE_FAULT;
+      m_dwFailure = ERROR_WRITE_FAULT;
       return;
     }
     done += written;

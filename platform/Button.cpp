@@ -4,9 +4,9 @@
 namespace platform {
 
 void Button::Enable(bool enable) const {
-  if (hwnd_) ::EnableWindow(hwnd_, enable ? TRUE : FALSE);
+  if (m_hwnd) ::EnableWindow(m_hwnd, enable ? TRUE : FALSE);
 }
 
-bool Button::IsEnabled() const { return hwnd_ && ::IsWindowEnabled(hwnd_); }
+bool Button::IsEnabled() const { return m_hwnd && ::IsWindowEnabled(m_hwnd); }
 
 }  // namespace platform

@@ -6,15 +6,15 @@ namespace platform {
 
 class Button {
  public:
-  explicit Button(HWND hwnd = nullptr) : hwnd_(hwnd) {}
-  void Attach(HWND hwnd) { hwnd_ = hwnd; }
-  HWND GetSafeHwnd() const { return hwnd_; }
+  explicit Button(HWND hwnd = nullptr) : m_hwnd(hwnd) {}
+  void Attach(HWND hwnd) { m_hwnd = hwnd; }
+  HWND GetHwnd() const { return m_hwnd; }
 
   void Enable(bool enable) const;
   bool IsEnabled() const;
 
  private:
-  HWND hwnd_;
+  HWND m_hwnd;
 };
 
 }  // namespace platform

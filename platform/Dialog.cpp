@@ -43,15 +43,15 @@ std::vector<DWORD> LoadHiddenTemplate(UINT templateId, bool& placed) {
 class MessageFilterHook {
  public:
   explicit MessageFilterHook(HOOKPROC filter)
-      : hook_(::SetWindowsHookExA(WH_MSGFILTER, filter, nullptr, ::GetCurrentThreadId())) {}
+      : m_hook(::SetWindowsHookExA(WH_MSGFILTER, filter, nullptr, ::GetCurrentThreadId())) {}
   ~MessageFilterHook() {
-    if (hook_) ::UnhookWindowsHookEx(hook_);
+    if (m_hook) ::UnhookWindowsHookEx(m_hook);
   }
   MessageFilterHook(const MessageFilterHook&) = delete;
   MessageFilterHook& operator=(const MessageFilterHook&) = delete;
 
  private:
-  HHOOK hook_;
+  HHOOK m_hook;
 };
 
 // Messages whose result a dialog procedure returns itself instead of through DWLP_MSGRESULT.
@@ -62,37 +62,37 @@ bool ReturnsResultDirectly(UINT message) {
 
 }  // namespace
 
-Dialog::Dialog(UINT templateId, HWND parent) : templateId_(templateId), parent_(parent) {}
+Dialog::Dialog(UINT templateId, HWND parent) : m_templateId(templateId), m_parent(parent) {}
 
 Dialog::~Dialog() = default;
 
 INT_PTR Dialog::DoModal() {
-  std::vector<DWORD> dialogTemplate = LoadHiddenTemplate(templateId_, placedByTemplate_);
+  std::vector<DWORD> dialogTemplate = LoadHiddenTemplate(m_templateId, m_placedByTemplate);
   if (dialogTemplate.empty()) return -1;
   // Templates may hold common controls (list view, progress bar): their classes must exist.
   INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
-  ending_ = false;
-  accelerators_ = acceleratorsId_ ? ::LoadAcceleratorsA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(acceleratorsId_))
-                                  : nullptr;
+  m_ending = false;
+  m_accelerators =
+      m_acceleratorsId ? ::LoadAcceleratorsA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_acceleratorsId)) : nullptr;
   // The system's modal loop offers every message to this thread's message filter first.
   std::unique_ptr<MessageFilterHook> filter;
-  if (accelerators_) filter = std::make_unique<MessageFilterHook>(&Dialog::MessageFilter);
+  if (m_accelerators) filter = std::make_unique<MessageFilterHook>(&Dialog::MessageFilter);
   return ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr),
-                                   reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), parent_,
+                                   reinterpret_cast<LPCDLGTEMPLATEA>(dialogTemplate.data()), m_parent,
                                    &Dialog::DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 void Dialog::EndDialog(INT_PTR result) {
-  if (!hwnd_) return;
-  ending_ = true;
-  ::EndDialog(hwnd_, result);
+  if (!m_hwnd) return;
+  m_ending = true;
+  ::EndDialog(m_hwnd, result);
 }
 
-HWND Dialog::GetDlgItem(int id) const { return hwnd_ ? ::GetDlgItem(hwnd_, id) : nullptr; }
+HWND Dialog::GetDlgItem(int id) const { return m_hwnd ? ::GetDlgItem(m_hwnd, id) : nullptr; }
 
 bool Dialog::UpdateData(bool saveAndValidate) {
-  if (!hwnd_) return false;
+  if (!m_hwnd) return false;
   DoDataExchange(saveAndValidate);
   return true;
 }
@@ -143,7 +143,7 @@ std::string Dialog::GetItemText(int id) const {
 }
 
 void Dialog::SetItemText(int id, const std::string& text) {
-  if (hwnd_) ::SetDlgItemTextA(hwnd_, id, text.c_str());
+  if (m_hwnd) ::SetDlgItemTextA(m_hwnd, id, text.c_str());
 }
 
 INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -151,7 +151,7 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
   if (message == WM_INITDIALOG) {
     self = reinterpret_cast<Dialog*>(lParam);
     ::SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(self));
-    self->hwnd_ = hwnd;
+    self->m_hwnd = hwnd;
   } else {
     self = reinterpret_cast<Dialog*>(::GetWindowLongPtrA(hwnd, DWLP_USER));
   }
@@ -167,7 +167,7 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
   }
   if (message == WM_NCDESTROY) {
     ::SetWindowLongPtrA(hwnd, DWLP_USER, 0);
-    self->hwnd_ = nullptr;
+    self->m_hwnd = nullptr;
   }
   return handled;
 }
@@ -181,7 +181,7 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: {
       LRESULT result = 0;
       if (!OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result)) return FALSE;
-      ::SetWindowLongPtrA(hwnd_, DWLP_MSGRESULT, result);
+      ::SetWindowLongPtrA(m_hwnd, DWLP_MSGRESULT, result);
       return TRUE;
     }
     case WM_DESTROY:
@@ -193,7 +193,7 @@ INT_PTR Dialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (!OnMessage(message, wParam, lParam, result)) return FALSE;
   if (ReturnsResultDirectly(message)) return static_cast<INT_PTR>(result);
-  ::SetWindowLongPtrA(hwnd_, DWLP_MSGRESULT, result);
+  ::SetWindowLongPtrA(m_hwnd, DWLP_MSGRESULT, result);
   return TRUE;
 }
 
@@ -201,9 +201,9 @@ INT_PTR Dialog::HandleInitDialog() {
   BOOL setFocus = OnInitDialog();
   // The template was made invisible: show the dialog only once it has decided to go on, and
   // where it belongs (its size is final by now).
-  if (!ending_ && hwnd_) {
-    if (!placedByTemplate_) CenterOnOwnerOrWorkArea(hwnd_);
-    ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+  if (!m_ending && m_hwnd) {
+    if (!m_placedByTemplate) CenterOnOwnerOrWorkArea(m_hwnd);
+    ::ShowWindow(m_hwnd, SW_SHOWNORMAL);
   }
   return setFocus;
 }
@@ -223,8 +223,8 @@ LRESULT CALLBACK Dialog::MessageFilter(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 bool Dialog::TranslateAccelerator(MSG& msg) {
-  if (!accelerators_ || !hwnd_ || ending_) return false;
-  return ::TranslateAcceleratorA(hwnd_, accelerators_, &msg) != 0;
+  if (!m_accelerators || !m_hwnd || m_ending) return false;
+  return ::TranslateAcceleratorA(m_hwnd, m_accelerators, &msg) != 0;
 }
 
 }  // namespace platform

@@ -20,7 +20,7 @@ class Dialog {
   // of the monitor that the owner, or without one the cursor, is on.
   INT_PTR DoModal();
   void EndDialog(INT_PTR result);
-  HWND GetSafeHwnd() const { return hwnd_; }
+  HWND GetHwnd() const { return m_hwnd; }
   HWND GetDlgItem(int id) const;
   // Moves the fields into the controls (false) or the controls into the fields (true).
   bool UpdateData(bool saveAndValidate);
@@ -39,7 +39,7 @@ class Dialog {
 
   // Keys of the accelerator table resource id, translated into WM_COMMAND (code 1) while the
   // dialog's window or one of its controls has the message; set before DoModal.
-  void UseAccelerators(UINT tableId) { acceleratorsId_ = tableId; }
+  void UseAccelerators(UINT tableId) { m_acceleratorsId = tableId; }
 
   // Data exchange of a control's text with a field.
   void ExchangeText(int id, std::string& value, bool saveAndValidate);
@@ -54,13 +54,13 @@ class Dialog {
   static LRESULT CALLBACK MessageFilter(int code, WPARAM wParam, LPARAM lParam);
   bool TranslateAccelerator(MSG& msg);
 
-  UINT templateId_;
-  HWND parent_;
-  HWND hwnd_ = nullptr;
-  bool ending_ = false;
-  bool placedByTemplate_ = false;
-  UINT acceleratorsId_ = 0;
-  HACCEL accelerators_ = nullptr;  // a resource's table: the system frees it with the module
+  UINT m_templateId;
+  HWND m_parent;
+  HWND m_hwnd = nullptr;
+  bool m_ending = false;
+  bool m_placedByTemplate = false;
+  UINT m_acceleratorsId = 0;
+  HACCEL m_accelerators = nullptr;  // a resource's table: the system frees it with the module
 };
 
 }  // namespace platform

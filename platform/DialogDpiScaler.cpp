@@ -46,58 +46,58 @@ RECT ControlRect(HWND dialog, HWND control) {
 }  // namespace
 
 void DialogDpiScaler::Attach(HWND dialog) {
-  dialog_ = dialog;
-  controls_.clear();
-  hasFont_ = false;
-  if (!dialog_) return;
-  createdDpi_ = dpi_ = GetWindowDpi(dialog_);
-  DisableAutomaticDialogScaling(dialog_);
+  m_dialog = dialog;
+  m_controls.clear();
+  m_hasFont = false;
+  if (!m_dialog) return;
+  m_createdDpi = m_dpi = GetWindowDpi(m_dialog);
+  DisableAutomaticDialogScaling(m_dialog);
 
   // Only the dialog's own controls: a list view's header and the like follow their parent.
-  for (HWND child = ::GetWindow(dialog_, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    controls_.push_back({child, ControlRect(dialog_, child)});
+  for (HWND child = ::GetWindow(m_dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    m_controls.push_back({child, ControlRect(m_dialog, child)});
   }
-  HFONT font = reinterpret_cast<HFONT>(::SendMessageA(dialog_, WM_GETFONT, 0, 0));
-  hasFont_ = font && ::GetObjectA(font, sizeof createdFont_, &createdFont_) == sizeof createdFont_;
-  if (createdDpi_ == kDefaultDpi) return;  // laid out at 96 DPI already
+  HFONT font = reinterpret_cast<HFONT>(::SendMessageA(m_dialog, WM_GETFONT, 0, 0));
+  m_hasFont = font && ::GetObjectA(font, sizeof m_createdFont, &m_createdFont) == sizeof m_createdFont;
+  if (m_createdDpi == kDefaultDpi) return;  // laid out at 96 DPI already
 
   SIZE client = {};
   WorkOutLayoutAt96(client);
   RECT window = {};
   RECT now = {};
-  ::GetWindowRect(dialog_, &window);
-  ::GetClientRect(dialog_, &now);
+  ::GetWindowRect(m_dialog, &window);
+  ::GetClientRect(m_dialog, &now);
   // The frame stays as it is: only the client area changes size.
   int width = (window.right - window.left) - now.right + Scale(client.cx);
   int height = (window.bottom - window.top) - now.bottom + Scale(client.cy);
-  ::SetWindowPos(dialog_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetWindowPos(m_dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   PlaceControls();
 }
 
 void DialogDpiScaler::WorkOutLayoutAt96(SIZE& client) {
   RECT now = {};
-  ::GetClientRect(dialog_, &now);
+  ::GetClientRect(m_dialog, &now);
   client = {now.right, now.bottom};
   // The base units the dialog manager used (pixels of 4 by 8 dialog units), and those of the
   // same font at 96 DPI.
   RECT units = {0, 0, 4, 8};
-  if (!hasFont_ || !::MapDialogRect(dialog_, &units)) return;
-  LOGFONTA at96 = createdFont_;
-  at96.lfHeight = ::MulDiv(createdFont_.lfHeight, kDefaultDpi, static_cast<int>(createdDpi_));
+  if (!m_hasFont || !::MapDialogRect(m_dialog, &units)) return;
+  LOGFONTA at96 = m_createdFont;
+  at96.lfHeight = ::MulDiv(m_createdFont.lfHeight, kDefaultDpi, static_cast<int>(m_createdDpi));
   SIZE units96 = BaseUnitsOf(at96);
   // A dialog unit smaller than a pixel would not come back exactly: keep the layout as it is.
   if (units.right < 4 || units.bottom < 8 || units96.cx <= 0 || units96.cy <= 0) {
-    for (Control& control : controls_) {
+    for (Control& control : m_controls) {
       RECT& r = control.rect;
-      r = {UnscaleForDpi(r.left, createdDpi_), UnscaleForDpi(r.top, createdDpi_), UnscaleForDpi(r.right, createdDpi_),
-           UnscaleForDpi(r.bottom, createdDpi_)};
+      r = {UnscaleForDpi(r.left, m_createdDpi), UnscaleForDpi(r.top, m_createdDpi),
+           UnscaleForDpi(r.right, m_createdDpi), UnscaleForDpi(r.bottom, m_createdDpi)};
     }
-    client = {UnscaleForDpi(client.cx, createdDpi_), UnscaleForDpi(client.cy, createdDpi_)};
+    client = {UnscaleForDpi(client.cx, m_createdDpi), UnscaleForDpi(client.cy, m_createdDpi)};
     return;
   }
   auto x = [&](int pixels) { return Remap(pixels, 4, units.right, units96.cx); };
   auto y = [&](int pixels) { return Remap(pixels, 8, units.bottom, units96.cy); };
-  for (Control& control : controls_) {
+  for (Control& control : m_controls) {
     RECT& r = control.rect;
     // The dialog manager placed each control by its corner and its size.
     int left = x(r.left);
@@ -108,7 +108,7 @@ void DialogDpiScaler::WorkOutLayoutAt96(SIZE& client) {
 }
 
 void DialogDpiScaler::PlaceControls() {
-  for (const Control& control : controls_) {
+  for (const Control& control : m_controls) {
     if (!::IsWindow(control.hwnd)) continue;
     const RECT& r = control.rect;
     ::SetWindowPos(control.hwnd, nullptr, Scale(r.left), Scale(r.top), Scale(r.right - r.left), Scale(r.bottom - r.top),
@@ -117,26 +117,26 @@ void DialogDpiScaler::PlaceControls() {
 }
 
 void DialogDpiScaler::SetControlsFont() {
-  if (!hasFont_) return;
-  LOGFONTA scaled = createdFont_;
-  scaled.lfHeight = ::MulDiv(createdFont_.lfHeight, static_cast<int>(dpi_), static_cast<int>(createdDpi_));
+  if (!m_hasFont) return;
+  LOGFONTA scaled = m_createdFont;
+  scaled.lfHeight = ::MulDiv(m_createdFont.lfHeight, static_cast<int>(m_dpi), static_cast<int>(m_createdDpi));
   Font font(::CreateFontIndirectA(&scaled));
   if (!font) return;
-  for (const Control& control : controls_) {
+  for (const Control& control : m_controls) {
     if (::IsWindow(control.hwnd)) ::SendMessageA(control.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
   }
   // The controls use the new font now: the one they had before may go.
-  font_ = std::move(font);
+  m_font = std::move(font);
 }
 
 void DialogDpiScaler::Rescale(UINT dpi, const RECT& suggested) {
-  if (!dialog_ || dpi == 0) return;
-  dpi_ = dpi;
-  ::SetWindowPos(dialog_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+  if (!m_dialog || dpi == 0) return;
+  m_dpi = dpi;
+  ::SetWindowPos(m_dialog, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   PlaceControls();
   SetControlsFont();
-  ::InvalidateRect(dialog_, nullptr, TRUE);
+  ::InvalidateRect(m_dialog, nullptr, TRUE);
 }
 
 }  // namespace platform

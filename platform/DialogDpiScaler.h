@@ -28,7 +28,7 @@ class DialogDpiScaler {
   // top-left corner). It also keeps newer Windows from rescaling the dialog by itself.
   void Attach(HWND dialog);
   // The DPI the dialog is laid out for.
-  UINT GetDpi() const { return dpi_; }
+  UINT GetDpi() const { return m_dpi; }
   // For WM_DPICHANGED: the dialog takes the rectangle the system suggests (screen coordinates),
   // its controls their places, sizes and font at the new DPI.
   void Rescale(UINT dpi, const RECT& suggested);
@@ -38,19 +38,19 @@ class DialogDpiScaler {
     HWND hwnd;
     RECT rect;  // in the dialog's client area, at 96 DPI
   };
-  // The layout at 96 DPI of what the dialog manager placed at `dpi_`.
+  // The layout at 96 DPI of what the dialog manager placed at `m_dpi`.
   void WorkOutLayoutAt96(SIZE& client);
   void PlaceControls();
   void SetControlsFont();
-  int Scale(int value) const { return ScaleForDpi(value, dpi_); }
+  int Scale(int value) const { return ScaleForDpi(value, m_dpi); }
 
-  HWND dialog_ = nullptr;
-  UINT createdDpi_ = kDefaultDpi;
-  UINT dpi_ = kDefaultDpi;
-  std::vector<Control> controls_;
-  LOGFONTA createdFont_ = {};
-  bool hasFont_ = false;
-  Font font_;
+  HWND m_dialog = nullptr;
+  UINT m_createdDpi = kDefaultDpi;
+  UINT m_dpi = kDefaultDpi;
+  std::vector<Control> m_controls;
+  LOGFONTA m_createdFont = {};
+  bool m_hasFont = false;
+  Font m_font;
 };
 
 }  // namespace platform

@@ -2,8 +2,19 @@
 #pragma once
 #include <windows.h>
 #include "platform/Handle.h"
+#include "platform/Owner.h"
 
 namespace platform {
+
+struct MappedViewTraits : NullHandleTraits<BYTE*> {
+  static void Close(BYTE* view) { ::UnmapViewOfFile(view); }
+};
+
+// Owner of one mapped view: unmapped once, by the destructor.
+class MappedView : public Owner<MappedViewTraits> {
+ public:
+  using Owner::Owner;
+};
 
 class FileMapping {
  public:
@@ -21,8 +32,8 @@ class FileMapping {
   // Maps a writable view of the whole mapping. Returns 0 or the Win32 error.
   DWORD MapWholeView();
 
-  bool IsOpen() const { return static_cast<bool>(mapping_); }
-  BYTE* view() const { return view_; }
+  bool IsOpen() const { return static_cast<bool>(m_mapping); }
+  BYTE* view() const { return m_view.get(); }
 
   // Bytes that may be read and written from view(): whole pages, as the system reports them,
   // so a mapping someone else made smaller than asked for shows its real size here.
@@ -32,8 +43,9 @@ class FileMapping {
   void Close();
 
  private:
-  Handle mapping_;
-  BYTE* view_ = nullptr;
+  // The view goes before the mapping.
+  Handle m_mapping;
+  MappedView m_view;
 };
 
 }  // namespace platform

@@ -3,28 +3,12 @@
 
 namespace platform {
 
-ImageList& ImageList::operator=(ImageList&& other) noexcept {
-  if (this != &other) reset(other.release());
-  return *this;
-}
-
 bool ImageList::CreateFromBitmap(UINT bitmapId, int width, int grow, COLORREF transparent) {
   reset(::ImageList_LoadImageA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(bitmapId), width, grow, transparent,
                                IMAGE_BITMAP, 0));
-  return images_ != nullptr;
+  return static_cast<bool>(*this);
 }
 
-int ImageList::GetImageCount() const { return images_ ? ::ImageList_GetImageCount(images_) : 0; }
-
-HIMAGELIST ImageList::release() {
-  HIMAGELIST images = images_;
-  images_ = nullptr;
-  return images;
-}
-
-void ImageList::reset(HIMAGELIST images) {
-  if (images_) ::ImageList_Destroy(images_);
-  images_ = images;
-}
+int ImageList::GetImageCount() const { return *this ? ::ImageList_GetImageCount(get()) : 0; }
 
 }  // namespace platform

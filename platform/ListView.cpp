@@ -12,12 +12,10 @@ int ListView::InsertColumn(int column, const std::string& title, int format, int
   col.cx = width;
   col.pszText = const_cast<char*>(title.c_str());
   col.iSubItem = column;
-  return static_cast<int>(::SendMessageA(hwnd_, LVM_INSERTCOLUMNA, column, reinterpret_cast<LPARAM>(&col)));
+  return static_cast<int>(::SendMessageA(m_hwnd, LVM_INSERTCOLUMNA, column, reinterpret_cast<LPARAM>(&col)));
 }
 
-bool ListView::DeleteColumn(int column) const {
-  return ::SendMessageA(hwnd_, LVM_DELETECOLUMN, column, 0) != 0;
-}
+bool ListView::DeleteColumn(int column) const { return ::SendMessageA(m_hwnd, LVM_DELETECOLUMN, column, 0) != 0; }
 
 void ListView::DeleteAllColumns() const {
   while (DeleteColumn(0)) {
@@ -25,11 +23,11 @@ void ListView::DeleteAllColumns() const {
 }
 
 int ListView::GetColumnWidth(int column) const {
-  return static_cast<int>(::SendMessageA(hwnd_, LVM_GETCOLUMNWIDTH, column, 0));
+  return static_cast<int>(::SendMessageA(m_hwnd, LVM_GETCOLUMNWIDTH, column, 0));
 }
 
 bool ListView::SetColumnWidth(int column, int width) const {
-  return ::SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width, 0)) != 0;
+  return ::SendMessageA(m_hwnd, LVM_SETCOLUMNWIDTH, column, MAKELPARAM(width, 0)) != 0;
 }
 
 int ListView::InsertItem(int row, const std::string& text, LPARAM data, UINT state, UINT stateMask) const {
@@ -40,14 +38,14 @@ int ListView::InsertItem(int row, const std::string& text, LPARAM data, UINT sta
   item.lParam = data;
   item.state = state;
   item.stateMask = stateMask;
-  return static_cast<int>(::SendMessageA(hwnd_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  return static_cast<int>(::SendMessageA(m_hwnd, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 bool ListView::SetItemText(int row, int column, const std::string& text) const {
   LVITEMA item{};
   item.iSubItem = column;
   item.pszText = const_cast<char*>(text.c_str());
-  return ::SendMessageA(hwnd_, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item)) != 0;
+  return ::SendMessageA(m_hwnd, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item)) != 0;
 }
 
 std::string ListView::GetItemText(int row, int column) const {
@@ -58,9 +56,10 @@ std::string ListView::GetItemText(int row, int column) const {
     item.iSubItem = column;
     item.pszText = buffer.data();
     item.cchTextMax = static_cast<int>(size);
-    LRESULT length = ::SendMessageA(hwnd_, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    LRESULT length = ::SendMessageA(m_hwnd, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
     if (length < 0) return {};
-    if (static_cast<size_t>(length) + 1 < size || size >= (1u << 20)) return std::string(buffer.data(), static_cast<size_t>(length));
+    if (static_cast<size_t>(length) + 1 < size || size >= (1u << 20))
+      return std::string(buffer.data(), static_cast<size_t>(length));
   }
 }
 
@@ -68,43 +67,42 @@ bool ListView::SetItemState(int row, UINT state, UINT stateMask) const {
   LVITEMA item{};
   item.state = state;
   item.stateMask = stateMask;
-  return ::SendMessageA(hwnd_, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item)) != 0;
+  return ::SendMessageA(m_hwnd, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item)) != 0;
 }
 
 UINT ListView::GetItemState(int row, UINT stateMask) const {
-  return static_cast<UINT>(::SendMessageA(hwnd_, LVM_GETITEMSTATE, row, stateMask));
+  return static_cast<UINT>(::SendMessageA(m_hwnd, LVM_GETITEMSTATE, row, stateMask));
 }
 
 LPARAM ListView::GetItemData(int row) const {
   LVITEMA item{};
   item.mask = LVIF_PARAM;
   item.iItem = row;
-  if (!::SendMessageA(hwnd_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return 0;
+  if (!::SendMessageA(m_hwnd, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return 0;
   return item.lParam;
 }
 
-int ListView::GetItemCount() const {
-  return static_cast<int>(::SendMessageA(hwnd_, LVM_GETITEMCOUNT, 0, 0));
-}
+int ListView::GetItemCount() const { return static_cast<int>(::SendMessageA(m_hwnd, LVM_GETITEMCOUNT, 0, 0)); }
 
 int ListView::GetFirstSelected() const {
-  if (!hwnd_) return -1;
-  return static_cast<int>(::SendMessageA(hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  if (!m_hwnd) return -1;
+  return static_cast<int>(::SendMessageA(m_hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
 HIMAGELIST ListView::SetImageList(HIMAGELIST images, int kind) const {
-  return reinterpret_cast<HIMAGELIST>(::SendMessageA(hwnd_, LVM_SETIMAGELIST, kind, reinterpret_cast<LPARAM>(images)));
+  return reinterpret_cast<HIMAGELIST>(::SendMessageA(m_hwnd, LVM_SETIMAGELIST, kind, reinterpret_cast<LPARAM>(images)));
 }
 
-bool ListView::DeleteAllItems() const { return ListView_DeleteAllItems(hwnd_) != FALSE; }
+bool ListView::DeleteAllItems() const { return ListView_DeleteAllItems(m_hwnd) != FALSE; }
 
 int ListView::FindItemData(LPARAM data) const {
   LVFINDINFOA find = {};
   find.flags = LVFI_PARAM;
   find.lParam = data;
-  return static_cast<int>(::SendMessageA(hwnd_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+  return static_cast<int>(
+      ::SendMessageA(m_hwnd, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
 }
 
-bool ListView::EnsureVisible(int row) const { return ListView_EnsureVisible(hwnd_, row, FALSE) != FALSE; }
+bool ListView::EnsureVisible(int row) const { return ListView_EnsureVisible(m_hwnd, row, FALSE) != FALSE; }
 
 }  // namespace platform

@@ -9,10 +9,10 @@ namespace platform {
 class ListView {
  public:
   ListView() = default;
-  explicit ListView(HWND hwnd) : hwnd_(hwnd) {}
+  explicit ListView(HWND hwnd) : m_hwnd(hwnd) {}
 
-  void Attach(HWND hwnd) { hwnd_ = hwnd; }
-  HWND GetSafeHwnd() const { return hwnd_; }
+  void Attach(HWND hwnd) { m_hwnd = hwnd; }
+  HWND GetHwnd() const { return m_hwnd; }
 
   // Columns.
   int InsertColumn(int column, const std::string& title, int format, int width) const;
@@ -42,7 +42,7 @@ class ListView {
   HIMAGELIST SetImageList(HIMAGELIST images, int kind) const;
 
  private:
-  HWND hwnd_ = nullptr;
+  HWND m_hwnd = nullptr;
 };
 
 // The state image index in a list view item's state bits (bits 12 to 15), and back.

@@ -4,28 +4,26 @@
 namespace platform {
 
 DWORD Mutex::Create(const char* name) {
-  handle_.reset(::CreateMutexA(nullptr, FALSE, name));
+  m_handle.reset(::CreateMutexA(nullptr, FALSE, name));
   DWORD error = ::GetLastError();
-  if (!handle_) return error ? error : ERROR_INVALID_HANDLE;
+  if (!m_handle) return error ? error : ERROR_INVALID_HANDLE;
   return error == ERROR_ALREADY_EXISTS ? ERROR_ALREADY_EXISTS : 0;
 }
 
 bool Mutex::Lock(DWORD timeout) {
-  if (!handle_) return false;
-  return ::WaitForSingleObject(handle_.get(), timeout) == WAIT_OBJECT_0;
+  if (!m_handle) return false;
+  return ::WaitForSingleObject(m_handle.get(), timeout) == WAIT_OBJECT_0;
 }
 
-bool Mutex::Unlock() {
-  return handle_ && ::ReleaseMutex(handle_.get()) != FALSE;
-}
+bool Mutex::Unlock() { return m_handle && ::ReleaseMutex(m_handle.get()) != FALSE; }
 
-MutexLock::MutexLock(Mutex& mutex, DWORD timeout) : mutex_(mutex) {
-  DWORD result = mutex_.IsValid() ? ::WaitForSingleObject(mutex_.get(), timeout) : WAIT_FAILED;
-  locked_ = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+MutexLock::MutexLock(Mutex& mutex, DWORD timeout) : m_mutex(mutex) {
+  DWORD result = m_mutex.IsValid() ? ::WaitForSingleObject(m_mutex.get(), timeout) : WAIT_FAILED;
+  m_locked = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
 }
 
 MutexLock::~MutexLock() {
-  if (locked_) mutex_.Unlock();
+  if (m_locked) m_mutex.Unlock();
 }
 
 }  // namespace platform

@@ -14,8 +14,8 @@ class Mutex {
   // Win32 error of the failure (the object is then not valid).
   DWORD Create(const char* name = nullptr);
 
-  bool IsValid() const { return static_cast<bool>(handle_); }
-  HANDLE get() const { return handle_.get(); }
+  bool IsValid() const { return static_cast<bool>(m_handle); }
+  HANDLE get() const { return m_handle.get(); }
 
   // True only when the wait ended with the mutex acquired in the ordinary way. An abandoned
   // mutex is owned after the wait too, so a caller that goes on must still Unlock.
@@ -23,7 +23,7 @@ class Mutex {
   bool Unlock();
 
  private:
-  Handle handle_;
+  Handle m_handle;
 };
 
 // Holds a mutex for one scope.
@@ -34,11 +34,11 @@ class MutexLock {
   MutexLock(const MutexLock&) = delete;
   MutexLock& operator=(const MutexLock&) = delete;
 
-  bool IsLocked() const { return locked_; }
+  bool IsLocked() const { return m_locked; }
 
  private:
-  Mutex& mutex_;
-  bool locked_;
+  Mutex& m_mutex;
+  bool m_locked;
 };
 
 }  // namespace platform

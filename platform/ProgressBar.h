@@ -6,9 +6,9 @@ namespace platform {
 
 class ProgressBar {
  public:
-  explicit ProgressBar(HWND hwnd = nullptr) : hwnd_(hwnd) {}
-  void Attach(HWND hwnd) { hwnd_ = hwnd; }
-  HWND GetSafeHwnd() const { return hwnd_; }
+  explicit ProgressBar(HWND hwnd = nullptr) : m_hwnd(hwnd) {}
+  void Attach(HWND hwnd) { m_hwnd = hwnd; }
+  HWND GetHwnd() const { return m_hwnd; }
 
   // The range as the control keeps it: two unsigned 16-bit bounds.
   void SetRange(WORD lower, WORD upper) const;
@@ -22,7 +22,7 @@ class ProgressBar {
   void SetRedraw(bool redraw) const;
 
  private:
-  HWND hwnd_;
+  HWND m_hwnd;
 };
 
 }  // namespace platform

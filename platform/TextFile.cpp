@@ -16,41 +16,41 @@ DWORD TextFile::Open(const char* path, Access access) {
   Handle file(::CreateFileA(path, rights, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return ::GetLastError();
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
-  file_ = std::move(file);
-  buffer_.resize(kBufferSize);
+  m_file = std::move(file);
+  m_buffer.resize(kBufferSize);
   return 0;
 }
 
 DWORD TextFile::MarkForDeletion() {
-  if (!file_) return ERROR_INVALID_HANDLE;
+  if (!m_file) return ERROR_INVALID_HANDLE;
   FILE_DISPOSITION_INFO disposition = {};
   disposition.DeleteFile = TRUE;
-  if (!::SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
+  if (!::SetFileInformationByHandle(m_file.get(), FileDispositionInfo, &disposition, sizeof disposition)) {
     return ::GetLastError();
   }
   return 0;
 }
 
 void TextFile::Close() {
-  file_.reset();
-  next_ = end_ = 0;
-  bufferOffset_ = 0;
-  failed_ = false;
+  m_file.reset();
+  m_next = m_end = 0;
+  m_bufferOffset = 0;
+  m_failed = false;
 }
 
 bool TextFile::Fill() {
-  if (failed_ || !file_) {
-    failed_ = true;
+  if (m_failed || !m_file) {
+    m_failed = true;
     return false;
   }
-  bufferOffset_ += static_cast<LONGLONG>(end_);
-  next_ = end_ = 0;
+  m_bufferOffset += static_cast<LONGLONG>(m_end);
+  m_next = m_end = 0;
   DWORD got = 0;
-  if (!::ReadFile(file_.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), &got, nullptr)) {
-    failed_ = true;
+  if (!::ReadFile(m_file.get(), m_buffer.data(), static_cast<DWORD>(m_buffer.size()), &got, nullptr)) {
+    m_failed = true;
     return false;
   }
-  end_ = got;
+  m_end = got;
   return got > 0;
 }
 
@@ -58,21 +58,21 @@ TextFile::Read TextFile::ReadLine(std::string& line) {
   line.clear();
   bool any = false;
   for (;;) {
-    if (next_ == end_ && !Fill()) {
-      if (failed_) return Read::Error;
+    if (m_next == m_end && !Fill()) {
+      if (m_failed) return Read::Error;
       return any ? Read::Line : Read::End;
     }
     any = true;
-    const char* begin = buffer_.data() + next_;
-    const char* stop = buffer_.data() + end_;
+    const char* begin = m_buffer.data() + m_next;
+    const char* stop = m_buffer.data() + m_end;
     const char* lf = static_cast<const char*>(memchr(begin, '\n', stop - begin));
     if (!lf) {
       line.append(begin, stop);
-      next_ = end_;
+      m_next = m_end;
       continue;
     }
     line.append(begin, lf);
-    next_ += static_cast<size_t>(lf - begin) + 1;
+    m_next += static_cast<size_t>(lf - begin) + 1;
     // Text mode: the CR of a CR LF pair is part of the line end.
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return Read::Line;
@@ -80,23 +80,23 @@ TextFile::Read TextFile::ReadLine(std::string& line) {
 }
 
 bool TextFile::Tell(LONGLONG& position) const {
-  if (!file_) return false;
-  position = bufferOffset_ + static_cast<LONGLONG>(next_);
+  if (!m_file) return false;
+  position = m_bufferOffset + static_cast<LONGLONG>(m_next);
   return true;
 }
 
 bool TextFile::Seek(LONGLONG position) {
-  if (!file_) return false;
+  if (!m_file) return false;
   LARGE_INTEGER to;
   to.QuadPart = position;
-  next_ = end_ = 0;
-  if (!::SetFilePointerEx(file_.get(), to, nullptr, FILE_BEGIN)) {
-    failed_ = true;
-    bufferOffset_ = 0;
+  m_next = m_end = 0;
+  if (!::SetFilePointerEx(m_file.get(), to, nullptr, FILE_BEGIN)) {
+    m_failed = true;
+    m_bufferOffset = 0;
     return false;
   }
-  bufferOffset_ = position;
-  failed_ = false;
+  m_bufferOffset = position;
+  m_failed = false;
   return true;
 }
 

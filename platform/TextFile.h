@@ -24,7 +24,7 @@ class TextFile {
   // anything is read from them, so a reader that never writes cannot stall us. ReadAndDelete
   // also lets MarkForDeletion delete the file. Returns 0 or the Win32 error of the failure.
   DWORD Open(const char* path, Access access = Access::Read);
-  bool IsOpen() const { return static_cast<bool>(file_); }
+  bool IsOpen() const { return static_cast<bool>(m_file); }
   void Close();
   // Has the open file deleted when its handle closes: the file deleted is the one that was
   // read, even when another file has taken its name meanwhile. Needs Access::ReadAndDelete.
@@ -41,15 +41,15 @@ class TextFile {
   bool Seek(LONGLONG position);
 
  private:
-  // Refills the buffer; false at the end of the file or on an error (failed_ then set).
+  // Refills the buffer; false at the end of the file or on an error (m_failed then set).
   bool Fill();
 
-  Handle file_;
-  std::vector<char> buffer_;
-  size_t next_ = 0;
-  size_t end_ = 0;
-  LONGLONG bufferOffset_ = 0;  // file offset of buffer_[0]
-  bool failed_ = false;
+  Handle m_file;
+  std::vector<char> m_buffer;
+  size_t m_next = 0;
+  size_t m_end = 0;
+  LONGLONG m_bufferOffset = 0;  // file offset of m_buffer[0]
+  bool m_failed = false;
 };
 
 }  // namespace platform

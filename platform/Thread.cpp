@@ -9,8 +9,8 @@ namespace platform {
 Thread::~Thread() { Wait(); }
 
 DWORD Thread::Start(Body body) {
-  if (handle_) return ERROR_ALREADY_EXISTS;
-  body_ = std::move(body);
+  if (m_handle) return ERROR_ALREADY_EXISTS;
+  m_body = std::move(body);
   unsigned id = 0;
   // The C runtime's thread start, so that the body may use every part of the runtime.
   uintptr_t h = ::_beginthreadex(nullptr, 0, &Thread::Entry, this, 0, &id);
@@ -18,25 +18,25 @@ DWORD Thread::Start(Body body) {
     DWORD error = ::GetLastError();
     return error ? error : ERROR_NOT_ENOUGH_MEMORY;
   }
-  handle_.reset(reinterpret_cast<HANDLE>(h));
-  id_ = id;
+  m_handle.reset(reinterpret_cast<HANDLE>(h));
+  m_id = id;
   return 0;
 }
 
 bool Thread::Wait(DWORD timeout) const {
-  if (!handle_) return true;
-  return ::WaitForSingleObject(handle_.get(), timeout) == WAIT_OBJECT_0;
+  if (!m_handle) return true;
+  return ::WaitForSingleObject(m_handle.get(), timeout) == WAIT_OBJECT_0;
 }
 
 DWORD Thread::GetExitCode() const {
   DWORD code = 0;
-  if (!handle_ || !::GetExitCodeThread(handle_.get(), &code)) return 0;
+  if (!m_handle || !::GetExitCodeThread(m_handle.get(), &code)) return 0;
   return code;
 }
 
 unsigned __stdcall Thread::Entry(void* self) {
   try {
-    return static_cast<unsigned>(static_cast<Thread*>(self)->body_());
+    return static_cast<unsigned>(static_cast<Thread*>(self)->m_body());
   } catch (...) {
     // Nothing can catch it above this frame; end the thread with a failure code instead.
     return ERROR_INTERNAL_ERROR;

@@ -20,9 +20,9 @@ class Thread {
   // when the system refuses; the object then holds no thread. One start per object.
   DWORD Start(Body body);
 
-  bool IsStarted() const { return static_cast<bool>(handle_); }
-  HANDLE get() const { return handle_.get(); }
-  DWORD GetId() const { return id_; }
+  bool IsStarted() const { return static_cast<bool>(m_handle); }
+  HANDLE get() const { return m_handle.get(); }
+  DWORD GetId() const { return m_id; }
   // True when the wait ended because the thread ended (at once when there is no thread).
   bool Wait(DWORD timeout = INFINITE) const;
   // The body's result once the thread has ended; STILL_ACTIVE while it runs.
@@ -31,9 +31,9 @@ class Thread {
  private:
   static unsigned __stdcall Entry(void* self);
 
-  Body body_;
-  Handle handle_;
-  DWORD id_ = 0;
+  Body m_body;
+  Handle m_handle;
+  DWORD m_id = 0;
 };
 
 }  // namespace platform

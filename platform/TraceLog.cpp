@@ -99,7 +99,7 @@ bool SameFile(HANDLE a, HANDLE b) {
 }  // namespace
 
 TraceLog::OpenResult TraceLog::Open(const std::string& path, ULONGLONG sizeLimit, DWORD openBoundMs) {
-  file_.reset();
+  m_file.reset();
   if (IsDevicePath(path)) return OpenResult::NotADiskFile;
   if (!IsAbsoluteFilePath(path)) return OpenResult::NotAbsolute;
   bool timedOut = false;
@@ -108,9 +108,9 @@ TraceLog::OpenResult TraceLog::Open(const std::string& path, ULONGLONG sizeLimit
   if (!file) return OpenResult::Failed;
   // A device or a pipe could block a write, or hand the lines to whoever listens there.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return OpenResult::NotADiskFile;
-  path_ = path;
-  sizeLimit_ = sizeLimit;
-  file_ = std::move(file);
+  m_strPath = path;
+  m_nSizeLimit = sizeLimit;
+  m_file = std::move(file);
   return OpenResult::Opened;
 }
 
@@ -148,7 +148,7 @@ bool TraceLog::LockWithBound(OVERLAPPED& range) const {
   range.OffsetHigh = kLockOffsetHigh;
   const ULONGLONG deadline = ::GetTickCount64() + kLockBoundMs;
   for (DWORD pause = 1;; pause = pause < 16 ? pause * 2 : 16) {
-    if (::LockFileEx(file_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) return true;
+    if (::LockFileEx(m_file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) return true;
     if (::GetLastError() != ERROR_LOCK_VIOLATION || ::GetTickCount64() >= deadline) return false;
     ::Sleep(pause);
   }
@@ -156,34 +156,34 @@ bool TraceLog::LockWithBound(OVERLAPPED& range) const {
 
 void TraceLog::Rotate() {
   // The name may already stand for a newer file that another copy started.
-  Handle named(::CreateFileA(path_.c_str(), FILE_READ_ATTRIBUTES,
+  Handle named(::CreateFileA(m_strPath.c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (named && SameFile(named.get(), file_.get())) {
+  if (named && SameFile(named.get(), m_file.get())) {
     named.reset();
-    if (!::MoveFileExA(path_.c_str(), (path_ + ".1").c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+    if (!::MoveFileExA(m_strPath.c_str(), (m_strPath + ".1").c_str(), MOVEFILE_REPLACE_EXISTING)) return;
   }
-  Handle next(OpenForAppend(path_));
-  if (next && ::GetFileType(next.get()) == FILE_TYPE_DISK) file_ = std::move(next);
+  Handle next(OpenForAppend(m_strPath));
+  if (next && ::GetFileType(next.get()) == FILE_TYPE_DISK) m_file = std::move(next);
 }
 
 void TraceLog::Append(const std::string& line) {
-  std::lock_guard<std::mutex> turn(order_);
+  std::lock_guard<std::mutex> turn(m_order);
   OVERLAPPED range;
   // Without the lock the line is still written: the append alone rarely interleaves, and a
   // missing line would hide more than a rare split one. Only a copy that holds the lock moves
   // the file aside, so that two copies never both do.
   bool locked = LockWithBound(range);
   LARGE_INTEGER size;
-  if (locked && sizeLimit_ > 0 && ::GetFileSizeEx(file_.get(), &size) && size.QuadPart > 0 &&
-      static_cast<ULONGLONG>(size.QuadPart) + line.size() > sizeLimit_) {
-    const HANDLE before = file_.get();
+  if (locked && m_nSizeLimit > 0 && ::GetFileSizeEx(m_file.get(), &size) && size.QuadPart > 0 &&
+      static_cast<ULONGLONG>(size.QuadPart) + line.size() > m_nSizeLimit) {
+    const HANDLE before = m_file.get();
     Rotate();  // a new handle closes the old one, which gives up its lock
-    if (file_.get() != before) locked = LockWithBound(range);
+    if (m_file.get() != before) locked = LockWithBound(range);
   }
   DWORD written = 0;
-  ::WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  if (locked) ::UnlockFileEx(file_.get(), 0, 1, 0, &range);
+  ::WriteFile(m_file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  if (locked) ::UnlockFileEx(m_file.get(), 0, 1, 0, &range);
 }
 
 }  // namespace platform

@@ -35,7 +35,7 @@ class TraceLog {
   // Opens (or creates) the file for appending; anything but Opened leaves the trace off. The
   // path must be absolute (a drive or a share) and name a disk file.
   OpenResult Open(const std::string& path, ULONGLONG sizeLimit = kDefaultSizeLimit, DWORD openBoundMs = kOpenBoundMs);
-  bool IsOpen() const { return static_cast<bool>(file_); }
+  bool IsOpen() const { return static_cast<bool>(m_file); }
   // Why the trace is off after Open, as words that follow the file's name.
   static const char* Describe(OpenResult result);
 
@@ -51,10 +51,10 @@ class TraceLog {
   // follows another copy that has done so already.
   void Rotate();
 
-  std::string path_;
-  ULONGLONG sizeLimit_ = kDefaultSizeLimit;
-  Handle file_;
-  std::mutex order_;  // keeps this process's threads from taking turns inside one lock
+  std::string m_strPath;
+  ULONGLONG m_nSizeLimit = kDefaultSizeLimit;
+  Handle m_file;
+  std::mutex m_order;  // keeps this process's threads from taking turns inside one lock
 };
 
 }  // namespace platform

@@ -1,16 +1,10 @@
 // BackThread: base of a printer job that runs on a worker thread behind the progress dialog.
 #include "printer/BackThread.h"
 
-#include <climits>
-#include <cstdlib>
-#include <string>
-
-#include "platform/ResourceString.h"
 #include "printer/ChannelLibraryScope.h"
 #include "printer/ChannelTypes.h"
 #include "printer/SlipMemory.h"
 #include "printer/ZQPrinter.h"
-#include "res/resource.h"
 
 BackThread::BackThread() { m_startLock.Create(); }
 
@@ -125,37 +119,16 @@ bool BackThread::CheckContinue(bool endOnCancel) { return AskToContinue(PROGRESS
 
 void BackThread::EndProgress(bool success) { PostReport(success ? PROGRESS_END_OK : PROGRESS_END_CANCEL, 0); }
 
-int BackThread::SendCommand(BinaryData command, ZQPrinter& printer, DWORD typeCode) {
-  if (typeCode == ChannelCommand) {
-    WrapCommandFrame(command);
-  } else if (typeCode != ChannelCommandRaw) {
-    WrapRemoteMode(command);
-  }
-  return printer.Send(command, typeCode);
-}
-
-BinaryData BackThread::ReceiveReply(ZQPrinter& printer, DWORD typeCode) {
+BinaryData BackThread::ReceiveReply(ZQPrinter& printer, DWORD typeCode, const ReceiveLimits& limits) {
   BinaryData buffer;
-  if (GetResourceNumber(IDS_RECEIVE_ATTEMPTS) < 1) return BinaryData();
+  if (limits.attempts < 1) return BinaryData();
   for (int attempts = 0;;) {
-    int result = printer.Receive(buffer, GetResourceNumber(IDS_RECEIVE_TIMEOUT), typeCode);
+    int result = printer.Receive(buffer, limits.timeout, typeCode);
     if (result >= 0) break;
     if (result != ResultNoReply) return BinaryData();
     if (!CheckContinue(false)) return BinaryData();
-    if (++attempts >= GetResourceNumber(IDS_RECEIVE_ATTEMPTS)) return BinaryData();
+    if (++attempts >= limits.attempts) return BinaryData();
   }
-  if (typeCode == ChannelCommand) {
-    StripFrameHeader(buffer);
-  } else {
-    StripLineHeader(buffer);
-  }
+  UnwrapFromChannel(buffer, typeCode);
   return buffer;
-}
-
-int BackThread::GetResourceNumber(UINT id) {
-  std::string text = platform::LoadResString(id);
-  long value = std::strtol(text.c_str(), nullptr, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
 }

@@ -11,6 +11,12 @@
 
 class ZQPrinter;
 
+// How long a reply is waited for: the time-out of one attempt in ms, and how many attempts.
+struct ReceiveLimits {
+  int timeout = 0;
+  int attempts = 0;
+};
+
 // A job derives from it and overrides InitInstance. The owner constructs the job and a host
 // (the progress dialog), calls RunWithProgress once, and destroys both after it has returned.
 class BackThread {
@@ -26,9 +32,6 @@ class BackThread {
   // run). When the host throws, the job is told to stop and let through the start gate, the
   // worker's end is awaited (its sends answered meanwhile), and the exception goes on.
   bool RunWithProgress(ProgressHost& host);
-
-  // The decimal number at the start of string resource id, or 0.
-  static int GetResourceNumber(UINT id);
 
  protected:
   // The job, on the worker. It first passes the start gate and ends the dialog on every path.
@@ -53,11 +56,9 @@ class BackThread {
   void EndProgress(bool success);
   bool CheckContinue(bool endOnCancel);
 
-  // Sends one command in the envelope of the channel type: the printer's result, unchanged.
-  int SendCommand(BinaryData command, ZQPrinter& printer, DWORD typeCode);
-  // Receives one reply without its envelope, retrying time-outs up to the limit of string
-  // 10002 while the user has not cancelled. Empty on failure, time-outs or cancel.
-  BinaryData ReceiveReply(ZQPrinter& printer, DWORD typeCode);
+  // Receives one reply without its envelope, retrying time-outs up to the limit's attempts while
+  // the user has not cancelled. Empty on failure, time-outs or cancel.
+  BinaryData ReceiveReply(ZQPrinter& printer, DWORD typeCode, const ReceiveLimits& limits);
 
   platform::Mutex m_startLock;
   ProgressHost* m_pHost = nullptr;

@@ -1,6 +1,7 @@
 // BinaryData: exact-size byte strings and the command notation reader.
 #include "printer/BinaryData.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -22,9 +23,7 @@ int SumLength(int a, int b) {
 
 }  // namespace
 
-BinaryData::BinaryData(int count) {
-  Reallocate(NotNegative(count));
-}
+BinaryData::BinaryData(int count) { Reallocate(NotNegative(count)); }
 
 BinaryData::BinaryData(BYTE fill, int count) {
   Reallocate(NotNegative(count));
@@ -79,8 +78,7 @@ BinaryData::BinaryData(const std::string& notation) {
 
 BinaryData::BinaryData(const BinaryData& other) : BinaryData(other.GetData(), other.m_nLength) {}
 
-BinaryData::BinaryData(BinaryData&& other) noexcept
-    : m_nLength(other.m_nLength), m_pData(std::move(other.m_pData)) {
+BinaryData::BinaryData(BinaryData&& other) noexcept : m_nLength(other.m_nLength), m_pData(std::move(other.m_pData)) {
   other.m_nLength = 0;
 }
 
@@ -98,9 +96,7 @@ BinaryData& BinaryData::operator=(BinaryData&& other) noexcept {
   return *this;
 }
 
-void BinaryData::SetLength(int n) {
-  Reallocate(NotNegative(n));
-}
+void BinaryData::SetLength(int n) { Reallocate(NotNegative(n)); }
 
 void BinaryData::Reallocate(int n) {
   std::unique_ptr<BYTE[]> block;
@@ -143,10 +139,13 @@ bool BinaryData::operator==(const BinaryData& other) const {
 }
 
 int BinaryData::Find(const BinaryData& pattern) const {
-  for (int p = 0; p <= m_nLength - pattern.m_nLength; ++p) {
-    if (Mid(p, pattern.m_nLength) == pattern) return p;
-  }
-  return -1;
+  if (pattern.m_nLength == 0) return 0;
+  if (pattern.m_nLength > m_nLength) return -1;
+  // In place: a reply of a few kilobytes is searched at every position.
+  const BYTE* begin = m_pData.get();
+  const BYTE* end = begin + m_nLength;
+  const BYTE* found = std::search(begin, end, pattern.m_pData.get(), pattern.m_pData.get() + pattern.m_nLength);
+  return found == end ? -1 : static_cast<int>(found - begin);
 }
 
 BinaryData BinaryData::Mid(int start, int count) const {

@@ -56,30 +56,30 @@ ChannelLibrary::ChannelLibrary() {
   if (!module) return;
   // A library without all seven functions is not the maker's library; it is never called, and
   // stays loaded like any other library that was loaded once.
-  loaded_ = Find(module, "ZQInitialize", initialize_) && Find(module, "ZQRelease", release_) &&
-            Find(module, "ZQGetAvailableChannel", getAvailableChannel_) &&
-            Find(module, "ZQOpenChannel", openChannel_) && Find(module, "ZQCloseChannel", closeChannel_) &&
-            Find(module, "ZQSend", send_) && Find(module, "ZQReceive", receive_);
+  m_loaded = Find(module, "ZQInitialize", m_initialize) && Find(module, "ZQRelease", m_release) &&
+             Find(module, "ZQGetAvailableChannel", m_getAvailableChannel) &&
+             Find(module, "ZQOpenChannel", m_openChannel) && Find(module, "ZQCloseChannel", m_closeChannel) &&
+             Find(module, "ZQSend", m_send) && Find(module, "ZQReceive", m_receive);
 }
 
-int ChannelLibrary::Initialize() const { return loaded_ ? initialize_() : ResultNoChannel; }
+int ChannelLibrary::Initialize() const { return m_loaded ? m_initialize() : ResultNoChannel; }
 
-int ChannelLibrary::Release() const { return loaded_ ? release_() : ResultNoChannel; }
+int ChannelLibrary::Release() const { return m_loaded ? m_release() : ResultNoChannel; }
 
 int ChannelLibrary::GetAvailableChannel(int nameKind, const char* printer, void* records, int* size) const {
-  return loaded_ ? getAvailableChannel_(nameKind, printer, records, size) : ResultNoChannel;
+  return m_loaded ? m_getAvailableChannel(nameKind, printer, records, size) : ResultNoChannel;
 }
 
 int ChannelLibrary::OpenChannel(int nameKind, const char* printer, unsigned long typeCode) const {
-  return loaded_ ? openChannel_(nameKind, printer, typeCode) : ResultNoChannel;
+  return m_loaded ? m_openChannel(nameKind, printer, typeCode) : ResultNoChannel;
 }
 
-int ChannelLibrary::CloseChannel(int handle) const { return loaded_ ? closeChannel_(handle) : ResultNoChannel; }
+int ChannelLibrary::CloseChannel(int handle) const { return m_loaded ? m_closeChannel(handle) : ResultNoChannel; }
 
 int ChannelLibrary::Send(int handle, const void* data, int length) const {
-  return loaded_ ? send_(handle, data, length) : ResultNoChannel;
+  return m_loaded ? m_send(handle, data, length) : ResultNoChannel;
 }
 
 int ChannelLibrary::Receive(int handle, void* buffer, int* size, int timeout) const {
-  return loaded_ ? receive_(handle, buffer, size, timeout) : ResultNoChannel;
+  return m_loaded ? m_receive(handle, buffer, size, timeout) : ResultNoChannel;
 }

@@ -21,7 +21,7 @@ class ChannelLibrary {
   static HMODULE LoadModule(LoadLibraryExFn load);
 
   // True when the library was found with all seven functions.
-  bool IsLoaded() const { return loaded_; }
+  bool IsLoaded() const { return m_loaded; }
 
   int Initialize() const;
   int Release() const;
@@ -37,12 +37,12 @@ class ChannelLibrary {
  private:
   ChannelLibrary();
 
-  bool loaded_ = false;
-  ZQInitializeFn initialize_ = nullptr;
-  ZQReleaseFn release_ = nullptr;
-  ZQGetAvailableChannelFn getAvailableChannel_ = nullptr;
-  ZQOpenChannelFn openChannel_ = nullptr;
-  ZQCloseChannelFn closeChannel_ = nullptr;
-  ZQSendFn send_ = nullptr;
-  ZQReceiveFn receive_ = nullptr;
+  bool m_loaded = false;
+  ZQInitializeFn m_initialize = nullptr;
+  ZQReleaseFn m_release = nullptr;
+  ZQGetAvailableChannelFn m_getAvailableChannel = nullptr;
+  ZQOpenChannelFn m_openChannel = nullptr;
+  ZQCloseChannelFn m_closeChannel = nullptr;
+  ZQSendFn m_send = nullptr;
+  ZQReceiveFn m_receive = nullptr;
 };

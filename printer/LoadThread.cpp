@@ -4,12 +4,13 @@
 #include <algorithm>
 
 #include "printer/ChannelTypes.h"
+#include "printer/PresetSelect.h"
 #include "printer/ZQPrinter.h"
 #include "settings/Profile.h"
 
 LoadThread::LoadThread(const std::string& printer, const std::string& model, SlipMemoryList& list,
-                       platform::TraceLog* trace)
-    : m_strPrinter(printer), m_strModel(model), m_pList(&list), m_pTrace(trace) {}
+                       const ReceiveLimits& limits, platform::TraceLog* trace)
+    : m_strPrinter(printer), m_strModel(model), m_pList(&list), m_receiveLimits(limits), m_pTrace(trace) {}
 
 bool LoadThread::InitInstance() {
   if (!PassStartGate()) return false;
@@ -30,12 +31,12 @@ bool LoadThread::InitInstance() {
 }
 
 DWORD LoadThread::ChooseChannel(ZQPrinter& printer) {
-  return (printer.QueryChannel(ChannelCommandRaw) & 1) ? ChannelCommandRaw : ChannelCommand;
+  return printer.IsChannelAvailable(ChannelCommandRaw) ? ChannelCommandRaw : ChannelCommand;
 }
 
 bool LoadThread::SendRequests(ZQPrinter& printer, DWORD typeCode, long count) {
   for (long number = 1; number <= count; ++number) {
-    if (SendCommand(SlipMemory(static_cast<int>(number)).RequestCommand(), printer, typeCode) < 0) {
+    if (SendInEnvelope(SlipMemory(static_cast<int>(number)).RequestCommand(), printer, typeCode) < 0) {
       EndProgress(false);
       return false;
     }
@@ -47,7 +48,7 @@ bool LoadThread::SendRequests(ZQPrinter& printer, DWORD typeCode, long count) {
 bool LoadThread::ReceiveReplies(ZQPrinter& printer, DWORD typeCode, long count) {
   for (long number = 1; number <= count; ++number) {
     m_pList->push_back(std::make_unique<SlipMemory>(static_cast<int>(number)));
-    BinaryData reply = ReceiveReply(printer, typeCode);
+    BinaryData reply = ReceiveReply(printer, typeCode, m_receiveLimits);
     if (reply.GetLength() == 0) {
       EndProgress(false);
       return false;

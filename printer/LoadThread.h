@@ -2,15 +2,10 @@
 #pragma once
 #include <windows.h>
 
-#include <list>
-#include <memory>
 #include <string>
 
 #include "printer/BackThread.h"
 #include "printer/SlipMemory.h"
-
-// The presets as the load leaves them, in ascending number; the list's owner owns them.
-using SlipMemoryList = std::list<std::unique_ptr<SlipMemory>>;
 
 namespace platform {
 class TraceLog;
@@ -25,8 +20,9 @@ class LoadThread : public BackThread {
   static constexpr long kMaxPresetNumber = 255;
 
   // The list must outlive the run; it is written only by the worker, while RunWithProgress runs.
-  // A trace, when given, must too; the printer's library calls are written to it.
-  LoadThread(const std::string& printer, const std::string& model, SlipMemoryList& list,
+  // Each reply is waited for within the limits. A trace, when given, must outlive the run too;
+  // the printer's library calls are written to it.
+  LoadThread(const std::string& printer, const std::string& model, SlipMemoryList& list, const ReceiveLimits& limits,
              platform::TraceLog* trace = nullptr);
 
  protected:
@@ -42,5 +38,6 @@ class LoadThread : public BackThread {
   std::string m_strPrinter;
   std::string m_strModel;
   SlipMemoryList* m_pList;
+  ReceiveLimits m_receiveLimits;
   platform::TraceLog* m_pTrace;
 };

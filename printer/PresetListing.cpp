@@ -2,18 +2,17 @@
 // named from its driver library.
 #include "printer/PresetListing.h"
 
-#include "platform/ResourceString.h"
-#include "res/resource.h"
+#include <utility>
+
 #include "settings/DllRes.h"
 #include "settings/Profile.h"
 
-std::vector<PresetRow> DescribePresets(const std::string& model, const SlipMemoryList& presets) {
+std::vector<PresetRow> DescribePresets(const std::string& model, const SlipMemoryList& presets,
+                                       PresetRowSources texts) {
   // Both stay open while the rows are built.
   Profile profile(model.c_str());
   DllRes names(model.c_str());
-  PresetRowSources sources;
-  sources.firstRowText = platform::LoadResString(IDS_FIRST_ROW);
-  sources.undefinedText = platform::LoadResString(IDS_UNDEFINED);
+  PresetRowSources sources = std::move(texts);
   sources.label = [&profile](int number) {
     return profile.GetString(("Preset" + std::to_string(number)).c_str(), std::string());
   };

@@ -7,6 +7,7 @@
 #include "printer/PresetRows.h"
 
 // The rows the selection dialog lists for the loaded presets: the profile's "Preset%d" labels,
-// the driver library's paper feed path names, the program's texts for the first row and for
-// undefined presets. Texts in the system code page.
-std::vector<PresetRow> DescribePresets(const std::string& model, const SlipMemoryList& presets);
+// the driver library's paper feed path names, and the texts of `texts` for the first row and
+// for undefined presets (its label and paper feed path sources are not used). Texts in the
+// system code page.
+std::vector<PresetRow> DescribePresets(const std::string& model, const SlipMemoryList& presets, PresetRowSources texts);

@@ -4,27 +4,16 @@
 
 namespace {
 
-// A record shorter than this holds no name: the printer did not describe the preset.
-constexpr int kShortestListedRecord = 21;
-// Record offsets of the paper feed path code and of the state byte.
-constexpr int kPaperPathOffset = 21;
-constexpr int kStateOffset = 28;
-constexpr int kStateCurrent = 1;
-constexpr int kStateSelectable = 2;
-
 PresetState StateOf(const SlipMemory& preset) {
-  switch (preset.GetByte(kStateOffset)) {
-    case kStateCurrent:
+  switch (preset.GetState()) {
+    case SlipMemory::kStateCurrent:
       return PresetState::Current;
-    case kStateSelectable:
+    case SlipMemory::kStateSelectable:
       return PresetState::Available;
     default:
       return PresetState::Unavailable;
   }
 }
-
-// The first row's name is its text after the number and one blank ("0 [通常]").
-std::string FirstRowName(const std::string& text) { return text.compare(0, 2, "0 ") == 0 ? text.substr(2) : text; }
 
 PresetRow PresetRowOf(const SlipMemory& preset, const PresetRowSources& sources) {
   PresetRow row;
@@ -38,7 +27,7 @@ PresetRow PresetRowOf(const SlipMemory& preset, const PresetRowSources& sources)
     return row;
   }
   row.text = label + row.name;
-  row.paperPathCode = preset.GetWord(kPaperPathOffset);
+  row.paperPathCode = preset.GetPaperPathCode();
   // A record too short for the code still asks the library, as the dialog always has.
   row.paperPath = sources.paperPathName ? sources.paperPathName(row.paperPathCode) : std::string();
   row.state = StateOf(preset);
@@ -51,11 +40,11 @@ std::vector<PresetRow> BuildPresetRows(const SlipMemoryList& presets, const Pres
   std::vector<PresetRow> rows;
   PresetRow first;
   first.text = sources.firstRowText;
-  first.name = FirstRowName(sources.firstRowText);
+  first.name = sources.firstRowName;
   rows.push_back(first);
   for (const std::unique_ptr<SlipMemory>& preset : presets) {
     // A short record gets no row and uses up no row number.
-    if (!preset || preset->GetRecord().GetLength() < kShortestListedRecord) continue;
+    if (!preset || !preset->HasNameField()) continue;
     rows.push_back(PresetRowOf(*preset, sources));
   }
   return rows;

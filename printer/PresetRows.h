@@ -2,15 +2,10 @@
 // them, built from the loaded records.
 #pragma once
 #include <functional>
-#include <list>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "printer/SlipMemory.h"
-
-// The presets as the load leaves them, in ascending number (the same type as the loader's).
-using SlipMemoryList = std::list<std::unique_ptr<SlipMemory>>;
 
 enum class PresetState {
   Current,      // state byte 1: the printer's current preset
@@ -29,11 +24,12 @@ struct PresetRow {
   std::string paperPath;   // column 1
 };
 
-// What the rows are built with: the first row's text ("0 [通常]"), the text put after an
-// undefined preset's label, the profile's label for a number (empty: none), the driver
-// library's name for a paper feed path code.
+// What the rows are built with: the first row's text ("0 [通常]") and name ("[通常]"), the text
+// put after an undefined preset's label, the profile's label for a number (empty: none), the
+// driver library's name for a paper feed path code.
 struct PresetRowSources {
   std::string firstRowText;
+  std::string firstRowName;
   std::string undefinedText;
   std::function<std::string(int number)> label;
   std::function<std::string(int code)> paperPathName;

@@ -6,14 +6,9 @@
 #include "printer/SlipMemory.h"
 #include "printer/ZQPrinter.h"
 
-namespace {
-constexpr WORD kChannelAvailable = 0x0001;  // bit 0 of a channel's status word
-}
-
 bool HasCommandChannel(const std::string& printer, platform::TraceLog* trace) {
   ZQPrinter channels(printer.c_str(), 1, trace);
-  if (channels.QueryChannel(ChannelCommandRaw) & kChannelAvailable) return true;
-  return (channels.QueryChannel(ChannelCommand) & kChannelAvailable) != 0;
+  return channels.IsChannelAvailable(ChannelCommandRaw) || channels.IsChannelAvailable(ChannelCommand);
 }
 
 bool SelectPresetOnPrinter(const std::string& printer, int number, platform::TraceLog* trace) {
@@ -24,10 +19,6 @@ bool SelectPresetOnPrinter(const std::string& printer, int number, platform::Tra
 }
 
 int SendInEnvelope(BinaryData command, ZQPrinter& printer, DWORD typeCode) {
-  if (typeCode == ChannelCommand) {
-    WrapCommandFrame(command);
-  } else if (typeCode != ChannelCommandRaw) {
-    WrapRemoteMode(command);
-  }
+  WrapForChannel(command, typeCode);
   return printer.Send(command, typeCode);
 }

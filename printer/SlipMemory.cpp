@@ -3,14 +3,16 @@
 
 #include <algorithm>
 
+#include "printer/ChannelTypes.h"
+
 namespace {
 
 // Fixed command bytes, written in the command notation.
-const char kRequestHead[] = "\"CM\"020001";   // 43 4D 02 00 01, then the number
-const char kSelectHead[] = "\"CN\"020000";    // 43 4E 02 00 00, then the number
-const char kSaveCommand[] = "\"SV\"0000";     // 53 56 00 00
-const char kReplyStart[] = "\"CM:\"";         // 43 4D 3A
-const char kReplyEnd[] = "\";\"0C";           // 3B 0C
+const char kRequestHead[] = "\"CM\"020001";  // 43 4D 02 00 01, then the number
+const char kSelectHead[] = "\"CN\"020000";   // 43 4E 02 00 00, then the number
+const char kSaveCommand[] = "\"SV\"0000";    // 53 56 00 00
+const char kReplyStart[] = "\"CM:\"";        // 43 4D 3A
+const char kReplyEnd[] = "\";\"0C";          // 3B 0C
 const char kRemoteModeHead[] = "1B\"(R\"080000\"REMOTE1\"";
 const char kRemoteModeTail[] = "1B000000";
 const char kFrameHead[] = "03000000";
@@ -26,8 +28,10 @@ std::string UpToFirstZero(const BinaryData& bytes) {
   return std::string(begin, std::find(begin, end, '\0'));
 }
 
+// The record: number, name, paper feed path code (high byte first), 5 unused bytes, state byte.
 constexpr int kNameOffset = 1;
 constexpr int kNameLength = 20;
+constexpr int kPaperPathOffset = 21;
 constexpr int kStateOffset = 28;
 
 }  // namespace
@@ -69,11 +73,17 @@ void SlipMemory::SetReply(const BinaryData& reply) {
   m_record = BinaryData(UpToFirstZero(payload));
 }
 
+bool SlipMemory::HasNameField() const { return m_record.GetLength() >= kNameOffset + kNameLength; }
+
 std::string SlipMemory::GetName() const {
-  if (m_record.GetLength() < kNameOffset + kNameLength) return std::string();
-  if (GetByte(kStateOffset) == 0) return std::string();
+  if (!HasNameField()) return std::string();
+  if (GetState() == 0) return std::string();
   return UpToFirstZero(m_record.Mid(kNameOffset, kNameLength));
 }
+
+int SlipMemory::GetPaperPathCode() const { return GetWord(kPaperPathOffset); }
+
+int SlipMemory::GetState() const { return GetByte(kStateOffset); }
 
 int SlipMemory::GetByte(int offset) const {
   if (offset < 0 || offset >= m_record.GetLength()) return -1;
@@ -85,9 +95,7 @@ int SlipMemory::GetWord(int offset) const {
   return m_record.GetData()[offset] * 256 + m_record.GetData()[offset + 1];
 }
 
-void WrapRemoteMode(BinaryData& command) {
-  command = Notation(kRemoteModeHead) + command + Notation(kRemoteModeTail);
-}
+void WrapRemoteMode(BinaryData& command) { command = Notation(kRemoteModeHead) + command + Notation(kRemoteModeTail); }
 
 void WrapCommandFrame(BinaryData& command) {
   BinaryData frame = Notation(kFrameHead);
@@ -97,9 +105,23 @@ void WrapCommandFrame(BinaryData& command) {
   command = frame + command;
 }
 
-void StripFrameHeader(BinaryData& reply) {
-  reply = reply.Mid(4);
+void WrapForChannel(BinaryData& command, std::uint32_t typeCode) {
+  if (typeCode == ChannelCommand) {
+    WrapCommandFrame(command);
+  } else if (typeCode != ChannelCommandRaw) {
+    WrapRemoteMode(command);
+  }
 }
+
+void UnwrapFromChannel(BinaryData& reply, std::uint32_t typeCode) {
+  if (typeCode == ChannelCommand) {
+    StripFrameHeader(reply);
+  } else {
+    StripLineHeader(reply);
+  }
+}
+
+void StripFrameHeader(BinaryData& reply) { reply = reply.Mid(4); }
 
 void StripLineHeader(BinaryData& reply) {
   const BinaryData lineEnd = Notation(kLineEnd);

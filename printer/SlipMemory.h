@@ -1,6 +1,9 @@
 // SlipMemory: one paper preset of the printer, its remote commands and reply parser; and the
 // envelopes that each channel type puts around commands and replies.
 #pragma once
+#include <cstdint>
+#include <list>
+#include <memory>
 #include <string>
 
 #include "printer/BinaryData.h"
@@ -9,7 +12,11 @@
 // SetReply it is the record the printer sent: number, 20-byte name, paper feed path code (high
 // byte first), 5 unused bytes, state byte.
 class SlipMemory {
-public:
+ public:
+  // State byte values.
+  static constexpr int kStateCurrent = 1;     // the printer's current preset
+  static constexpr int kStateSelectable = 2;  // can be made current
+
   explicit SlipMemory(int number);
 
   const BinaryData& GetRecord() const { return m_record; }
@@ -23,18 +30,34 @@ public:
   // complete payload the record becomes the single byte 00 (a preset not loaded).
   void SetReply(const BinaryData& reply);
 
+  // True when the record is long enough to hold a name: the printer described the preset.
+  bool HasNameField() const;
   // The preset's name, or empty for a short record or a preset whose state byte is 0.
   std::string GetName() const;
+  // The paper feed path code, or -1 when the record is too short.
+  int GetPaperPathCode() const;
+  // The state byte, or -1 when the record is too short.
+  int GetState() const;
   // The record byte at offset as 0..255, or -1 when the record has no byte there.
   int GetByte(int offset) const;
   // The two record bytes at offset, high byte first, or -1 when the record is too short.
   int GetWord(int offset) const;
 
-private:
+ private:
   BinaryData::BYTE Number() const;
 
   BinaryData m_record;
 };
+
+// The presets as the load leaves them, in ascending number; the list's owner owns them.
+using SlipMemoryList = std::list<std::unique_ptr<SlipMemory>>;
+
+// The envelope of the channel type around a command: a frame for ChannelCommand, none for
+// ChannelCommandRaw, the remote mode for any other.
+void WrapForChannel(BinaryData& command, std::uint32_t typeCode);
+// The envelope of the channel type taken off a reply: the frame header for ChannelCommand, the
+// line header for any other.
+void UnwrapFromChannel(BinaryData& reply, std::uint32_t typeCode);
 
 // For channel type 1: 1B 28 52 08 00 00 "REMOTE1", the command, 1B 00 00 00.
 void WrapRemoteMode(BinaryData& command);

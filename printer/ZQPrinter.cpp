@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr WORD kChannelAvailable = 0x0001;  // bit 0 of a channel's status word
+
 std::string Hex(unsigned long value) {
   char text[16];
   wsprintfA(text, "0x%08lX", value);
@@ -39,6 +41,8 @@ WORD ZQPrinter::QueryChannel(DWORD typeCode) {
   const int index = FindChannel(typeCode);
   return index < 0 ? 0 : channelList[index].status;
 }
+
+bool ZQPrinter::IsChannelAvailable(DWORD typeCode) { return (QueryChannel(typeCode) & kChannelAvailable) != 0; }
 
 int ZQPrinter::Send(const BinaryData& data, DWORD typeCode) {
   const int handle = GetChannelHandle(typeCode);

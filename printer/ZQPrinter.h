@@ -37,6 +37,8 @@ class ZQPrinter {
   // The status word of the first channel of that type code (bit 0: available); 0 when there is
   // none, or no channel list could be fetched.
   WORD QueryChannel(DWORD typeCode);
+  // True when the first channel of that type code is there and its status says it is available.
+  bool IsChannelAvailable(DWORD typeCode);
   // Sends the bytes on the channel of that type code: the library's result, or ResultNoChannel.
   int Send(const BinaryData& data, DWORD typeCode);
   // Receives one reply into buffer, waiting up to timeout ms: its length, ResultNoChannel

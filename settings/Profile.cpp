@@ -9,10 +9,10 @@ namespace {
 // The profile file as a source of lines for the format's section and key search.
 class FileLines : public profile_text::LineSource {
  public:
-  explicit FileLines(platform::TextFile& file) : file_(file) {}
+  explicit FileLines(platform::TextFile& file) : m_file(file) {}
 
   Read ReadLine(std::string& line) override {
-    switch (file_.ReadLine(line)) {
+    switch (m_file.ReadLine(line)) {
       case platform::TextFile::Read::Line:
         return Read::Line;
       case platform::TextFile::Read::End:
@@ -24,14 +24,14 @@ class FileLines : public profile_text::LineSource {
   }
   bool Tell(std::int64_t& position) override {
     LONGLONG p = 0;
-    if (!file_.Tell(p)) return false;
+    if (!m_file.Tell(p)) return false;
     position = p;
     return true;
   }
-  bool Seek(std::int64_t position) override { return file_.Seek(position); }
+  bool Seek(std::int64_t position) override { return m_file.Seek(position); }
 
  private:
-  platform::TextFile& file_;
+  platform::TextFile& m_file;
 };
 
 }  // namespace

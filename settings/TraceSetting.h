@@ -4,9 +4,9 @@
 
 #include "platform/TraceLog.h"
 
-// The "TraceFile" text under the program's settings key, a REG_EXPAND_SZ value expanded; empty
-// when it is absent (no trace).
-std::string TraceFileSetting();
+// The "TraceFile" text under the program's settings key (below HKEY_CURRENT_USER), a
+// REG_EXPAND_SZ value expanded; empty when it is absent (no trace).
+std::string TraceFileSetting(const std::string& settingsKey);
 
 // How a program's trace was opened: the file it tried (empty when none was asked for) and the
 // result.
@@ -17,4 +17,5 @@ struct TraceOpening {
 };
 
 // Opens trace on givenFile (a command line's own choice) or else on the TraceFile setting.
-TraceOpening OpenTrace(platform::TraceLog& trace, const std::string& givenFile = std::string());
+TraceOpening OpenTrace(platform::TraceLog& trace, const std::string& settingsKey,
+                       const std::string& givenFile = std::string());

@@ -29,8 +29,8 @@ void ProgressDlg::DoDataExchange(bool saveAndValidate) {
 
 BOOL ProgressDlg::OnInitDialog() {
   platform::Dialog::OnInitDialog();
-  m_dpiScaler.Attach(GetSafeHwnd());
-  m_hwndReport = GetSafeHwnd();
+  m_dpiScaler.Attach(GetHwnd());
+  m_hwndReport = GetHwnd();
   if (m_pStartLock && !m_bGateReleased) {
     m_bGateReleased = true;
     m_pStartLock->Unlock();  // from here on the worker may report
@@ -101,7 +101,7 @@ void ProgressDlg::OnCancelButton() {
 void ProgressDlg::DeferBarPaint() {
   if (m_bBarPaintDeferred) return;
   m_progress.SetRedraw(false);
-  if (!::SetTimer(GetSafeHwnd(), kBarPaintTimer, kBarPaintMs, nullptr)) {
+  if (!::SetTimer(GetHwnd(), kBarPaintTimer, kBarPaintMs, nullptr)) {
     m_progress.SetRedraw(true);  // no timer to paint it later: paint every step as before
     return;
   }
@@ -111,6 +111,6 @@ void ProgressDlg::DeferBarPaint() {
 void ProgressDlg::PaintBarNow() {
   if (!m_bBarPaintDeferred) return;
   m_bBarPaintDeferred = false;
-  ::KillTimer(GetSafeHwnd(), kBarPaintTimer);
+  ::KillTimer(GetHwnd(), kBarPaintTimer);
   m_progress.SetRedraw(true);
 }

@@ -17,6 +17,7 @@
 #include "res/resource.h"
 #include "settings/Registry.h"
 #include "ui/ProgressDlg.h"
+#include "ui/ResourceValues.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void SelectDlg::DoDataExchange(bool saveAndValidate) {
 
 BOOL SelectDlg::OnInitDialog() {
   platform::Dialog::OnInitDialog();
-  HWND hwnd = GetSafeHwnd();
+  HWND hwnd = GetHwnd();
   m_dpiScaler.Attach(hwnd);
   SetIconsForDpi(m_dpiScaler.GetDpi());
 
@@ -91,7 +92,7 @@ BOOL SelectDlg::OnInitDialog() {
 
   SetStateImagesForDpi(m_dpiScaler.GetDpi());
   SetUpColumns();
-  ::SetFocus(m_listPresets.GetSafeHwnd());
+  ::SetFocus(m_listPresets.GetHwnd());
 
   if (!BuildList()) {
     platform::ShowMessageBox(hwnd, platform::LoadResString(IDS_LOAD_FAILED));
@@ -129,7 +130,7 @@ void SelectDlg::SetStateImagesForDpi(UINT dpi) {
 }
 
 void SelectDlg::SetIconsForDpi(UINT dpi) {
-  HWND hwnd = GetSafeHwnd();
+  HWND hwnd = GetHwnd();
   platform::Icon largeIcon;
   platform::Icon smallIcon;
   largeIcon.LoadOfSize(IDR_MAINFRAME, platform::GetSystemMetricForDpi(SM_CXICON, dpi));
@@ -160,15 +161,15 @@ void SelectDlg::OnDpiChanged(UINT dpi, const RECT& suggested) {
 bool SelectDlg::BuildList() {
   SlipMemoryList presets;
   {
-    LoadThread loader(m_strPrinter, m_strModel, presets, m_pTrace);
-    ProgressDlg progress(IDS_LOADING, GetSafeHwnd());
+    LoadThread loader(m_strPrinter, m_strModel, presets, ReceiveLimitsFromResources(), m_pTrace);
+    ProgressDlg progress(IDS_LOADING, GetHwnd());
     if (!loader.RunWithProgress(progress)) {
       Trace("load failed or cancelled");
       return false;
     }
   }
 
-  const std::vector<PresetRow> rows = DescribePresets(m_strModel, presets);
+  const std::vector<PresetRow> rows = DescribePresets(m_strModel, presets, PresetRowTextsFromResources());
   // A refresh lists the presets anew; until the load has succeeded the old rows stay. Save
   // starts as the template has it, enabled and plain, and follows the rows from here.
   m_listPresets.DeleteAllItems();
@@ -178,30 +179,20 @@ bool SelectDlg::BuildList() {
   m_listPresets.InsertItem(0, rows.front().text, 0, platform::StateImageBits(StateChosen) | kSelectedAndFocused,
                            LVIS_STATEIMAGEMASK | kSelectedAndFocused);
   for (size_t row = 1; row < rows.size(); ++row) AddPresetRow(static_cast<int>(row), rows[row]);
+  // The printer's current preset starts chosen; of two, the later one.
+  if (const PresetRow* current = FindCurrentRow(rows)) ChooseRow(static_cast<int>(current - rows.data()));
   return true;
 }
 
 void SelectDlg::AddPresetRow(int row, const PresetRow& preset) {
+  const RowState state = IsSelectable(preset.state) ? StateAvailable : StateUnavailable;
   if (preset.state == PresetState::Undefined) {
-    m_listPresets.InsertItem(row, preset.text, preset.number, platform::StateImageBits(StateUnavailable),
-                             LVIS_STATEIMAGEMASK);
+    m_listPresets.InsertItem(row, preset.text, preset.number, platform::StateImageBits(state), LVIS_STATEIMAGEMASK);
     return;
   }
   m_listPresets.InsertItem(row, preset.text, preset.number, 0, 0);
   m_listPresets.SetItemText(row, 1, preset.paperPath);
-  switch (preset.state) {
-    case PresetState::Current:
-      m_listPresets.SetItemState(row, platform::StateImageBits(StateAvailable) | kSelectedAndFocused,
-                                 LVIS_STATEIMAGEMASK | kSelectedAndFocused);
-      UpdateSelection(row);
-      break;
-    case PresetState::Available:
-      SetRowState(row, StateAvailable);
-      break;
-    default:
-      SetRowState(row, StateUnavailable);
-      break;
-  }
+  SetRowState(row, state);
 }
 
 void SelectDlg::Trace(const std::string& text) {
@@ -232,12 +223,12 @@ bool SelectDlg::UpdateSelection(int row) {
 // on no push button); the style is set as well, so the frame never depends on how the dialog
 // manager treats a button that already has it.
 void SelectDlg::MakeSaveTheDefault(bool isDefault) {
-  ::SendMessageA(GetSafeHwnd(), DM_SETDEFID, isDefault ? IDC_BUTTON_SAVE : IDOK, 0);
+  ::SendMessageA(GetHwnd(), DM_SETDEFID, isDefault ? IDC_BUTTON_SAVE : IDOK, 0);
   SetSaveButtonStyle(isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
 }
 
 void SelectDlg::OnRefresh() {
-  HWND hwnd = GetSafeHwnd();
+  HWND hwnd = GetHwnd();
   const LPARAM chosenPreset = m_listPresets.GetItemData(m_nCurrent);
   if (!BuildList()) {
     platform::ShowMessageBox(hwnd, platform::LoadResString(IDS_LOAD_FAILED));
@@ -264,13 +255,11 @@ void SelectDlg::SetRowState(int row, RowState state) {
   m_listPresets.SetItemState(row, platform::StateImageBits(state), LVIS_STATEIMAGEMASK);
 }
 
-void SelectDlg::SetSaveButtonStyle(UINT style) {
-  ::SendMessageA(m_btnSave.GetSafeHwnd(), BM_SETSTYLE, style, TRUE);
-}
+void SelectDlg::SetSaveButtonStyle(UINT style) { ::SendMessageA(m_btnSave.GetHwnd(), BM_SETSTYLE, style, TRUE); }
 
 void SelectDlg::OnOK() {
-  if (::GetFocus() == m_listPresets.GetSafeHwnd() && UpdateSelection(-1)) {
-    ::SendMessageA(GetSafeHwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_btnSave.GetSafeHwnd()), TRUE);
+  if (::GetFocus() == m_listPresets.GetHwnd() && UpdateSelection(-1)) {
+    ::SendMessageA(GetHwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_btnSave.GetHwnd()), TRUE);
   }
 }
 
@@ -293,7 +282,7 @@ bool SelectDlg::OnCommand(WORD id, WORD code, HWND control) {
   if (id == IDC_BUTTON_SAVE && code == BN_CLICKED) {
     // Enter while the focus is in the list reaches us as the default button's command; a
     // click or Enter on Save itself has moved the focus to Save first.
-    if (::GetFocus() == m_listPresets.GetSafeHwnd()) {
+    if (::GetFocus() == m_listPresets.GetHwnd()) {
       OnOK();
     } else {
       OnSave();
@@ -301,7 +290,7 @@ bool SelectDlg::OnCommand(WORD id, WORD code, HWND control) {
     return true;
   }
   if (id == ID_REFRESH) {
-    ::PostMessageA(GetSafeHwnd(), WM_REFRESHPRESETS, 0, 0);
+    ::PostMessageA(GetHwnd(), WM_REFRESHPRESETS, 0, 0);
     return true;
   }
   if (id == ID_HELP_BUTTON && code == BN_CLICKED) {
@@ -332,7 +321,7 @@ bool SelectDlg::OnNotify(const NMHDR& header, LRESULT& result) {
   return true;
 }
 
-void SelectDlg::PostUpdateSelection() { ::PostMessageA(GetSafeHwnd(), WM_UPDATESELECTION, 0, 0); }
+void SelectDlg::PostUpdateSelection() { ::PostMessageA(GetHwnd(), WM_UPDATESELECTION, 0, 0); }
 
 bool SelectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (message) {
@@ -349,7 +338,7 @@ bool SelectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
       result = 0;
       return true;
     case WM_PAINT:
-      if (!::IsIconic(GetSafeHwnd())) return false;
+      if (!::IsIconic(GetHwnd())) return false;
       OnPaintIconic();
       result = 0;
       return true;
@@ -362,7 +351,7 @@ bool SelectDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
 }
 
 void SelectDlg::OnPaintIconic() {
-  HWND hwnd = GetSafeHwnd();
+  HWND hwnd = GetHwnd();
   PAINTSTRUCT paint;
   HDC dc = ::BeginPaint(hwnd, &paint);
   ::SendMessageA(hwnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
@@ -374,13 +363,11 @@ void SelectDlg::OnPaintIconic() {
   ::EndPaint(hwnd, &paint);
 }
 
-void SelectDlg::OnHelp() {
-  ::WinHelpA(GetSafeHwnd(), platform::ProgramHelpFile().c_str(), HELP_CONTEXT, kHelpContext);
-}
+void SelectDlg::OnHelp() { ::WinHelpA(GetHwnd(), platform::ProgramHelpFile().c_str(), HELP_CONTEXT, kHelpContext); }
 
 void SelectDlg::OnDestroy() {
   m_pInstList.reset();
-  ::WinHelpA(GetSafeHwnd(), platform::ProgramHelpFile().c_str(), HELP_QUIT, 0);
+  ::WinHelpA(GetHwnd(), platform::ProgramHelpFile().c_str(), HELP_QUIT, 0);
   // The list would destroy its state images with itself; they are ours, destroyed once.
   m_listPresets.SetImageList(nullptr, LVSIL_STATE);
   m_imageState.reset();
@@ -388,9 +375,9 @@ void SelectDlg::OnDestroy() {
 }
 
 void SelectDlg::OnSave() {
-  HWND hwnd = GetSafeHwnd();
-  std::string text = platform::FormatInsert(platform::LoadResString(IDS_CONFIRM_TEXT),
-                                            m_listPresets.GetItemText(m_nCurrent, 0));
+  HWND hwnd = GetHwnd();
+  std::string text =
+      platform::FormatInsert(platform::LoadResString(IDS_CONFIRM_TEXT), m_listPresets.GetItemText(m_nCurrent, 0));
   std::string caption = platform::LoadResString(IDS_CONFIRM_CAPTION);
   if (::MessageBoxA(hwnd, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONINFORMATION) != IDOK) {
     Trace("user: Save declined at the confirmation");
@@ -407,8 +394,4 @@ void SelectDlg::OnSave() {
 
 bool SelectDlg::SelectOnPrinter() {
   return SelectPresetOnPrinter(m_strPrinter, static_cast<int>(m_listPresets.GetItemData(m_nCurrent)), m_pTrace);
-}
-
-int SelectDlg::SendCommand(BinaryData command, ZQPrinter& printer, DWORD typeCode) {
-  return SendInEnvelope(std::move(command), printer, typeCode);
 }

@@ -11,10 +11,8 @@
 #include "platform/Icon.h"
 #include "platform/ImageList.h"
 #include "platform/ListView.h"
-#include "printer/BinaryData.h"
 #include "ui/InstanceRegistration.h"
 
-class ZQPrinter;
 struct PresetRow;
 namespace platform {
 class TraceLog;
@@ -72,8 +70,6 @@ class SelectDlg : public platform::Dialog {
   // Sends the select command for the chosen row's preset once, on the printer's channel of type
   // code 1. True when the channel library took the bytes.
   bool SelectOnPrinter();
-  // Sends a command in the envelope of the channel type: the printer's result, unchanged.
-  static int SendCommand(BinaryData command, ZQPrinter& printer, DWORD typeCode);
 
  protected:
   void DoDataExchange(bool saveAndValidate) override;

@@ -29,6 +29,7 @@ std::unique_ptr<SlipMemory> Preset(int number, const std::string& payloadNotatio
 PresetRowSources Sources() {
   PresetRowSources sources;
   sources.firstRowText = "0 [通常]";
+  sources.firstRowName = "[通常]";
   sources.undefinedText = "[未定義]";
   sources.label = [](int number) { return number == 6 ? std::string("6 (臨時)") : std::string(); };
   sources.paperPathName = [](int code) { return code == -1 ? std::string("?") : "path" + std::to_string(code); };

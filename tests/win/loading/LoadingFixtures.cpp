@@ -7,6 +7,7 @@
 #include "printer/ChannelTypes.h"
 #include "res/resource.h"
 #include "ui/ProgressDlg.h"
+#include "ui/ResourceValues.h"
 
 std::string Record(int number, const std::string& name, int path, int state) {
   std::string record(29, '\0');
@@ -126,7 +127,7 @@ std::vector<std::string> LoadRun::Records() const {
 
 LoadRun RunLoad(const std::string& printer, const std::string& model) {
   LoadRun run;
-  LoadThread job(printer, model, run.list);
+  LoadThread job(printer, model, run.list, ReceiveLimitsFromResources());
   ProgressDlg progress(IDS_LOADING, nullptr);
   run.ok = job.RunWithProgress(progress);
   return run;

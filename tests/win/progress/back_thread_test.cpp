@@ -12,6 +12,7 @@
 #include "platform/Thread.h"
 #include "printer/BackThread.h"
 #include "res/resource.h"
+#include "ui/ResourceValues.h"
 
 namespace {
 
@@ -356,7 +357,7 @@ struct NumberCase {
 class ResourceNumber : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(ResourceNumber, ReadsTheDecimalNumberAtTheStartOrZero) {
-  EXPECT_EQ(GetParam().value, BackThread::GetResourceNumber(GetParam().id));
+  EXPECT_EQ(GetParam().value, ReadResourceNumber(GetParam().id));
 }
 
 INSTANTIATE_TEST_SUITE_P(Strings, ResourceNumber,

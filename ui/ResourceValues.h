@@ -1,0 +1,18 @@
+// ResourceValues: the texts and tunables of the program's string table that the layers below
+// the user interface take as values.
+#pragma once
+#include <windows.h>
+
+#include "printer/BackThread.h"
+#include "printer/PresetRows.h"
+
+// The decimal number at the start of string resource id, or 0.
+int ReadResourceNumber(UINT id);
+
+// The wait for each reply of a load: strings 10001 (time-out per attempt, ms) and 10002
+// (attempts).
+ReceiveLimits ReceiveLimitsFromResources();
+
+// The first row's text and name and the text of an undefined preset; no label or paper feed
+// path source.
+PresetRowSources PresetRowTextsFromResources();
