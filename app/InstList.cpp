@@ -35,18 +35,16 @@ void StoreSlot(BYTE* slot, const std::string& name, HWND window) {
 
 // Window handles are 32-bit values that a 64-bit process sign-extends, as the system does for
 // handles shared with 32-bit processes.
-HWND InstList::WindowFromSlotValue(DWORD value) {
-  return static_cast<HWND>(LongToHandle(static_cast<LONG>(value)));
-}
+HWND InstList::WindowFromSlotValue(DWORD value) { return static_cast<HWND>(LongToHandle(static_cast<LONG>(value))); }
 
-InstList::InstList(const char* printerName, HWND mainWindow, const char* baseName)
+InstList::InstList(const char* printerName, HWND mainWindow, const char* baseName, bool bringOtherToFront)
     : ShareMem(kSlotSize * kSlotCount, baseName) {
   std::string name = TableName(printerName);
   // An empty name would leave its slot looking free, for another copy to take and this one to
   // clear later.
   if (!m_bValid || name.empty()) return;
   Lock(INFINITE);
-  Register(name, mainWindow);
+  Register(name, mainWindow, bringOtherToFront);
   Unlock();
 }
 
@@ -70,7 +68,7 @@ std::string InstList::TableName(const char* printerName) {
 }
 
 // Runs with the mutex held, so that two copies for one printer never both register.
-void InstList::Register(const std::string& name, HWND mainWindow) {
+void InstList::Register(const std::string& name, HWND mainWindow, bool bringOtherToFront) {
   BYTE* freeSlot = nullptr;
   DWORD slotCount = m_dwSize / kSlotSize;
   for (DWORD i = 0; i < slotCount; ++i) {
@@ -80,11 +78,17 @@ void InstList::Register(const std::string& name, HWND mainWindow) {
     } else if (mbcs::EqualNoCase(SlotName(slot), name, IsSystemLeadByte)) {
       m_bOtherRunning = true;
       m_pSlot = slot;
-      ::SetForegroundWindow(SlotWindow(slot));
+      m_refusal = Refusal::OtherCopy;
+      m_hwndOther = SlotWindow(slot);
+      if (bringOtherToFront) ::SetForegroundWindow(m_hwndOther);
       return;
     }
   }
-  if (!freeSlot) return;
+  if (!freeSlot) {
+    m_refusal = Refusal::TableFull;
+    return;
+  }
   StoreSlot(freeSlot, name, mainWindow);
   m_pSlot = freeSlot;
+  m_refusal = Refusal::None;
 }

@@ -17,12 +17,20 @@ class InstList : public ShareMem, public InstanceRegistration {
   static constexpr DWORD kNameField = 264;  // bytes of the name field, its NUL included
   static constexpr DWORD kWindowOffset = 264;
 
-  // printerName is UTF-8. baseName names the shared objects; only tests that need a table of their own pass another.
-  InstList(const char* printerName, HWND mainWindow, const char* baseName = kBaseName);
+  // Why a copy holds no slot of its own.
+  enum class Refusal { None, OtherCopy, TableFull, TableUnusable };
+
+  // printerName is UTF-8. baseName names the shared objects; only tests that need a table of
+  // their own pass another. Without bringOtherToFront a copy that serves the printer already
+  // stays where it is (a console command must not pull the user's dialog to the front).
+  InstList(const char* printerName, HWND mainWindow, const char* baseName = kBaseName, bool bringOtherToFront = true);
   ~InstList() override;
 
   // True when this copy holds a slot of its own: no other copy serves the printer.
   bool IsRegistered() const override { return m_pSlot != nullptr && !m_bOtherRunning; }
+  Refusal GetRefusal() const { return m_refusal; }
+  // The main window of the copy that serves the printer (Refusal::OtherCopy), else null.
+  HWND GetOtherWindow() const { return m_hwndOther; }
 
   // The window handle that a slot's 32-bit value stands for in this process.
   static HWND WindowFromSlotValue(DWORD value);
@@ -33,8 +41,10 @@ class InstList : public ShareMem, public InstanceRegistration {
   // has no form there. Names that agree in these bytes are the same printer to the table.
   static std::string TableName(const char* printerName);
 
-  void Register(const std::string& name, HWND mainWindow);
+  void Register(const std::string& name, HWND mainWindow, bool bringOtherToFront);
 
   BYTE* m_pSlot = nullptr;       // our slot, or the slot of the copy that serves the printer
   bool m_bOtherRunning = false;  // another copy already serves the printer
+  Refusal m_refusal = Refusal::TableUnusable;
+  HWND m_hwndOther = nullptr;
 };

@@ -18,8 +18,8 @@ bool SelectApp::InitInstance() {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
 
-  const std::string traceFile = TraceFileSetting(platform::LoadResString(IDS_SETTINGS_KEY));
-  if (!traceFile.empty()) m_trace.Open(traceFile);
+  // The dialog says nothing about a trace that cannot be opened: it only runs without one.
+  OpenTrace(m_trace, platform::LoadResString(IDS_SETTINGS_KEY));
   // The command line as characters: names reach us whole whatever the system's code page.
   const std::string commandLine = platform::Utf8(::GetCommandLineW());
   m_trace.Write("Trellum " TRELLUM_VERSION " started: " + commandLine);

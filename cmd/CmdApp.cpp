@@ -6,6 +6,7 @@
 #include "TrellumVersion.h"
 #include "app/CommandLine.h"
 #include "app/InstList.h"
+#include "cmd/ConsoleHost.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ResourceString.h"
 #include "printer/LoadThread.h"
@@ -19,6 +20,9 @@
 namespace {
 
 constexpr const char* kProgram = "TrellumCmd";
+// After its line, the time-out gives the run this long to close the printer's channel itself;
+// a library call that has not returned by then is not waited for.
+constexpr DWORD kTimeoutGraceMs = 1000;
 
 OutputRow ToOutputRow(const PresetRow& row) {
   OutputRow out;
@@ -43,30 +47,80 @@ int CmdApp::Run(std::string_view commandLine) {
   int code = ExitUsage;
   if (!understood) {
     m_trace.Write("usage: " + error);
+    m_bLineWritten = true;
     m_err.WriteUtf8(std::string(kProgram) + ": " + error + " (" + kProgram + " /? shows the usage)\r\n");
   } else if (m_args.verb == CmdVerb::Help) {
     m_out.WriteUtf8(CmdUsageText());
-    code = ExitDone;
+    code = CheckOutput(ExitDone);
   } else if (m_args.verb == CmdVerb::Version) {
     m_out.WriteUtf8(CmdVersionText());
-    code = ExitDone;
+    code = CheckOutput(ExitDone);
   } else {
+    StartTimeout();
     code = RunCommand();
+  }
+  {
+    std::lock_guard<std::mutex> hold(m_decision);
+    m_stage = Stage::Done;
+  }
+  m_watchdog.Stop();
+  if (m_bTimedOut) {
+    code = ExitTimedOut;  // its line is out already
+  } else if (m_nBreaks > 0 && code != ExitCancelled) {
+    // Every Ctrl+C ends with its code, also one that came after the work was done.
+    code = Fail(ExitCancelled, code == ExitDone ? "cancelled after the command had done its work" : "cancelled");
   }
   m_trace.Write(std::string(kProgram) + " ended with exit code " + std::to_string(code));
   return code;
 }
 
 bool CmdApp::OnConsoleBreak() {
+  if (m_nBreaks.fetch_add(1) > 0) {
+    EndNow(ExitCancelled, "user: Ctrl+C again; the program ends at once",
+           "cancelled; a second Ctrl+C ended the program at once");
+  }
   m_trace.Write("user: Ctrl+C");
+  std::lock_guard<std::mutex> hold(m_decision);
+  // The question waits in a console read that the run's thread cannot be woken from: nothing
+  // is left to close, so the program ends here.
+  if (m_stage == Stage::Asking) EndNow(ExitCancelled, "the question is cancelled", "cancelled; nothing was selected");
   m_host.RequestCancel();
   return true;
 }
 
 void CmdApp::OpenTrace() {
-  const std::string file =
-      m_args.traceFile.empty() ? TraceFileSetting(platform::LoadResString(IDS_SETTINGS_KEY)) : m_args.traceFile;
-  if (!file.empty()) m_trace.Open(file);
+  const TraceOpening opening = ::OpenTrace(m_trace, platform::LoadResString(IDS_SETTINGS_KEY), m_args.traceFile);
+  if (!opening.Failed()) return;
+  // Said once; the run itself goes on as without a trace.
+  m_err.WriteUtf8(std::string(kProgram) + ": the trace file \"" + opening.path + "\" " +
+                  platform::TraceLog::Describe(opening.result) + "; the run goes on without a trace\r\n");
+}
+
+void CmdApp::StartTimeout() {
+  if (m_args.timeoutSeconds <= 0) return;
+  m_trace.Write("time-out: " + std::to_string(m_args.timeoutSeconds) + " s");
+  m_watchdog.Start(static_cast<DWORD>(m_args.timeoutSeconds) * 1000, [this] { OnTimeout(); });
+}
+
+void CmdApp::OnTimeout() {
+  std::string what = "timed out after " + std::to_string(m_args.timeoutSeconds) + " s waiting for ";
+  {
+    std::lock_guard<std::mutex> hold(m_decision);
+    if (m_stage == Stage::Done) return;
+    m_bTimedOut = true;
+    what += m_pszWaitingFor;
+    if (m_stage == Stage::Asking) EndNow(ExitTimedOut, "timed out at the question", what);
+  }
+  Fail(ExitTimedOut, what);
+  // The job stops at its next report and closes the channel as it ends, if the library lets it.
+  m_host.RequestCancel();
+  if (m_watchdog.WaitForStop(kTimeoutGraceMs)) return;
+  EndNow(ExitTimedOut, "the printer's library has not returned; the program ends at once", std::string());
+}
+
+void CmdApp::WaitingFor(const char* what) {
+  std::lock_guard<std::mutex> hold(m_decision);
+  m_pszWaitingFor = what;
 }
 
 int CmdApp::RunCommand() {
@@ -75,8 +129,9 @@ int CmdApp::RunCommand() {
 
   // One copy per printer: the command holds the printer's slot while it works.
   if (!m_host.Create()) return Fail(ExitLoadFailed, "no window for the printer job could be created");
-  InstList slot(m_args.printer.c_str(), m_host.GetWindow());
-  if (!slot.IsRegistered()) return Fail(ExitDialogOpen, "a selection dialog for this printer is open");
+  InstList slot(m_args.printer.c_str(), m_host.GetWindow(), InstList::kBaseName, false);
+  if (int code = TakeSlot(slot)) return code;
+  if (m_host.IsCancelRequested()) return Cancelled("cancelled; nothing was sent to the printer");
 
   std::vector<PresetRow> rows;
   if (int code = LoadRows(rows)) return code;
@@ -95,6 +150,7 @@ int CmdApp::RunCommand() {
 }
 
 int CmdApp::CheckPrinter() {
+  WaitingFor("the model's profile");
   switch (CheckModelProfile(m_args.model)) {
     case ProfileVerdict::Allowed:
       break;
@@ -110,21 +166,42 @@ int CmdApp::CheckPrinter() {
     return Fail(ExitNoChannel, "the printer cannot be reached: its name has no form in the system code page " +
                                    std::to_string(::GetACP()) + ", the only one the channel library takes");
   }
-  if (!HasCommandChannel(m_args.printer, &m_trace)) {
-    return Fail(ExitNoChannel, "the printer cannot be reached (no command channel)");
-  }
+  WaitingFor("the printer's channel list");
+  const bool reachable = HasCommandChannel(m_args.printer, &m_trace);
+  // A Ctrl+C during the check: the load is not started, so nothing is sent.
+  if (m_host.IsCancelRequested()) return Cancelled("cancelled; nothing was sent to the printer");
+  if (!reachable) return Fail(ExitNoChannel, "the printer cannot be reached (no command channel)");
   return ExitDone;
+}
+
+int CmdApp::TakeSlot(const InstList& slot) {
+  switch (slot.GetRefusal()) {
+    case InstList::Refusal::None:
+      return ExitDone;
+    case InstList::Refusal::OtherCopy:
+      if (ConsoleHost::IsHostWindow(slot.GetOtherWindow())) {
+        return Fail(ExitDialogOpen, "another TrellumCmd is working on this printer");
+      }
+      return Fail(ExitDialogOpen, "a selection dialog for this printer is open");
+    case InstList::Refusal::TableFull:
+      return Fail(ExitDialogOpen, "the table of running copies is full (" + std::to_string(InstList::kSlotCount) +
+                                      " printers); end a copy and try again");
+    case InstList::Refusal::TableUnusable:
+      break;
+  }
+  return Fail(ExitDialogOpen, "the table of running copies cannot be used");
 }
 
 int CmdApp::LoadRows(std::vector<PresetRow>& rows) {
   SlipMemoryList presets;
+  WaitingFor("the presets to load");
   m_host.ShowProgressOn(&m_err, "Loading the presets of \"" + m_args.printer + "\"...");
   bool loaded = false;
   {
     LoadThread loader(m_args.printer, m_args.model, presets, ReceiveLimitsFromResources(), &m_trace);
     loaded = loader.RunWithProgress(m_host);
   }
-  if (m_host.IsCancelRequested()) return Fail(ExitCancelled, "cancelled; the printer's channel is closed");
+  if (m_host.IsCancelRequested()) return Cancelled("cancelled; the printer's channel is closed");
   if (!loaded) return Fail(ExitLoadFailed, "loading the presets failed");
   rows = DescribePresets(m_args.model, presets, PresetRowTextsFromResources());
   SettleCurrent(rows);
@@ -133,15 +210,17 @@ int CmdApp::LoadRows(std::vector<PresetRow>& rows) {
 }
 
 int CmdApp::List(const std::vector<PresetRow>& rows) {
+  WaitingFor("the output to be written");
   WriteRows(rows);
-  return ExitDone;
+  return CheckOutput(ExitDone);
 }
 
 int CmdApp::Current(const std::vector<PresetRow>& rows) {
   const PresetRow* current = FindCurrentRow(rows);
   if (!current) return Fail(ExitNoSuchPreset, "no preset is current");
+  WaitingFor("the output to be written");
   WriteRows({*current});
-  return ExitDone;
+  return CheckOutput(ExitDone);
 }
 
 int CmdApp::Select(const std::vector<PresetRow>& rows) {
@@ -156,27 +235,56 @@ int CmdApp::Select(const std::vector<PresetRow>& rows) {
     if (!console::InputIsConsole()) {
       return Fail(ExitUsage, "select asks before it acts: give /YES when standard input is not a console");
     }
-    if (!Confirm(*row)) {
-      if (m_host.IsCancelRequested()) return Fail(ExitCancelled, "cancelled; nothing was selected");
-      return Fail(ExitUsage, "preset " + std::to_string(number) + " was not selected");
+    const int answer = Confirm(*row);
+    if (answer < 0) return Cancelled("cancelled; nothing was selected");
+    if (answer == 0) return Fail(ExitUsage, "preset " + std::to_string(number) + " was not selected");
+  }
+  {
+    // From here a Ctrl+C no longer stops the command, which goes out whole or not at all.
+    std::lock_guard<std::mutex> hold(m_decision);
+    if (!m_host.IsCancelRequested() && !m_bTimedOut) {
+      m_stage = Stage::Sending;
+      m_pszWaitingFor = "the select command to be sent";
     }
   }
-  if (m_host.IsCancelRequested()) return Fail(ExitCancelled, "cancelled; nothing was selected");
-  if (!SelectPresetOnPrinter(m_args.printer, number, &m_trace)) {
+  if (m_host.IsCancelRequested()) return Cancelled("cancelled; nothing was selected");
+  const bool sent = SelectPresetOnPrinter(m_args.printer, number, &m_trace);
+  {
+    std::lock_guard<std::mutex> hold(m_decision);
+    m_stage = Stage::Working;
+    m_pszWaitingFor = "the output to be written";
+  }
+  if (!sent) {
     return Fail(ExitSelectFailed, "sending the select command for preset " + std::to_string(number) + " failed");
   }
   m_trace.Write("select command sent for preset " + std::to_string(number));
   m_out.WriteUtf8("Preset " + std::to_string(number) + " " + row->name + " is now current on \"" + m_args.printer +
                   "\".\r\n");
-  return ExitDone;
+  return CheckOutput(ExitDone);
 }
 
-bool CmdApp::Confirm(const PresetRow& row) {
+int CmdApp::Confirm(const PresetRow& row) {
+  {
+    std::lock_guard<std::mutex> hold(m_decision);
+    if (m_host.IsCancelRequested()) return -1;
+    m_stage = Stage::Asking;
+    m_pszWaitingFor = "the answer to the question";
+  }
   m_err.WriteUtf8("Select " + std::to_string(row.number) + " " + row.name + "? [y/N] ");
   std::string answer;
   const bool typed = console::ReadConsoleLine(answer);
+  {
+    // A Ctrl+C that came first has ended the program already.
+    std::lock_guard<std::mutex> hold(m_decision);
+    m_stage = Stage::Working;
+  }
+  // A console read ends without a line only for Ctrl+C (or a console gone): no answer.
+  if (!typed) {
+    m_trace.Write("user gave no answer");
+    return -1;
+  }
   m_trace.Write("user answered \"" + answer + "\"");
-  return typed && (answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes");
+  return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes" ? 1 : 0;
 }
 
 void CmdApp::WriteRows(const std::vector<PresetRow>& rows) {
@@ -195,9 +303,34 @@ void CmdApp::WriteRows(const std::vector<PresetRow>& rows) {
   }
 }
 
+int CmdApp::CheckOutput(int code) {
+  const DWORD failure = m_out.GetFailure();
+  if (failure == 0) return code;
+  return Fail(ExitOutputFailed, "writing the output failed (system error " + std::to_string(failure) + ")");
+}
+
+int CmdApp::Cancelled(const char* what) {
+  // The time-out cancels the run too, and has said so.
+  if (m_bTimedOut) return ExitTimedOut;
+  return Fail(ExitCancelled, what);
+}
+
 int CmdApp::Fail(int code, const std::string& what) {
-  const std::string line = std::string(kProgram) + ": printer \"" + m_args.printer + "\": " + what;
   m_trace.Write("failed (" + std::to_string(code) + "): " + what);
-  m_err.WriteUtf8(line + "\r\n");
+  WriteFailureLine(what);
   return code;
+}
+
+bool CmdApp::WriteFailureLine(const std::string& what) {
+  if (m_bLineWritten.exchange(true)) return false;
+  m_err.WriteUtf8(std::string(kProgram) + ": printer \"" + m_args.printer + "\": " + what + "\r\n");
+  return true;
+}
+
+void CmdApp::EndNow(int code, const std::string& traceText, const std::string& what) {
+  m_trace.Write(traceText);
+  if (!what.empty()) Fail(code, what);
+  m_trace.Write(std::string(kProgram) + " ended at once with exit code " + std::to_string(code));
+  ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
+  for (;;) ::Sleep(INFINITE);
 }

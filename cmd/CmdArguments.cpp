@@ -16,7 +16,7 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& val
 }
 
 bool IsKnownOption(const std::string& option) {
-  for (const char* known : {"/P", "/M", "/O", "/TRACE", "/FORMAT", "/N", "/YES"}) {
+  for (const char* known : {"/P", "/M", "/O", "/TRACE", "/TIMEOUT", "/FORMAT", "/N", "/YES"}) {
     if (mbcs::EqualNoCase(option, known)) return true;
   }
   return false;
@@ -31,6 +31,19 @@ bool ParseNumber(const std::string& text, int& number) {
   }
   if (value > 255) return false;
   number = value;
+  return true;
+}
+
+// Whole seconds, 1 to a day.
+bool ParseSeconds(const std::string& text, int& seconds) {
+  if (text.empty() || text.size() > 5) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > 86400) return false;
+  seconds = value;
   return true;
 }
 
@@ -122,15 +135,25 @@ bool ParseCmdArguments(const std::vector<std::string>& args, CmdArguments& out, 
     error = "no command given";
     return false;
   }
-  if (!ParseVerb(args[0], out.verb)) {
-    error = "unknown command \"" + args[0] + "\"";
-    return false;
-  }
-  for (size_t i = 1; i < args.size(); ++i) {
+  // Options come in any order, before or after the command word, as people type them; which
+  // of them belong to the command is settled once the word is known.
+  std::string verbWord;
+  bool formatGiven = false;
+  bool numberGiven = false;
+  std::string numberText;
+  for (size_t i = 0; i < args.size(); ++i) {
     const std::string& option = args[i];
     if (option.empty() || option[0] != '/') {
-      error = "unexpected argument \"" + option + "\"";
-      return false;
+      if (!verbWord.empty()) {
+        error = "unexpected argument \"" + option + "\"";
+        return false;
+      }
+      if (!ParseVerb(option, out.verb)) {
+        error = "unknown command \"" + option + "\"";
+        return false;
+      }
+      verbWord = option;
+      continue;
     }
     if (!IsKnownOption(option)) {
       error = "unknown option " + option;
@@ -153,22 +176,40 @@ bool ParseCmdArguments(const std::vector<std::string>& args, CmdArguments& out, 
         error = "/TRACE needs a file name";
         return false;
       }
-    } else if (mbcs::EqualNoCase(option, "/FORMAT") && out.verb != CmdVerb::Select) {
+    } else if (mbcs::EqualNoCase(option, "/TIMEOUT")) {
+      if (!ParseSeconds(value, out.timeoutSeconds)) {
+        error = "/TIMEOUT needs a number of seconds from 1 to 86400, not \"" + value + "\"";
+        return false;
+      }
+    } else if (mbcs::EqualNoCase(option, "/FORMAT")) {
+      formatGiven = true;
       if (!ParseFormat(value, out.format)) {
         error = "unknown format \"" + value + "\" (text, csv or json)";
         return false;
       }
-    } else if (mbcs::EqualNoCase(option, "/N") && out.verb == CmdVerb::Select) {
-      if (!ParseNumber(value, out.number)) {
-        error = "/N needs a preset number from 0 to 255, not \"" + value + "\"";
-        return false;
-      }
-    } else if (mbcs::EqualNoCase(option, "/YES") && out.verb == CmdVerb::Select) {
-      out.yes = true;
+    } else if (mbcs::EqualNoCase(option, "/N")) {
+      numberGiven = true;
+      numberText = value;
     } else {
-      error = "option " + option + " does not belong to " + args[0];
-      return false;
+      out.yes = true;
     }
+  }
+  if (verbWord.empty()) {
+    error = "no command given (list, current or select)";
+    return false;
+  }
+  const bool select = out.verb == CmdVerb::Select;
+  if (formatGiven && select) {
+    error = "option /FORMAT does not belong to " + verbWord;
+    return false;
+  }
+  if ((numberGiven || out.yes) && !select) {
+    error = std::string("option ") + (numberGiven ? "/N" : "/YES") + " does not belong to " + verbWord;
+    return false;
+  }
+  if (numberGiven && !ParseNumber(numberText, out.number)) {
+    error = "/N needs a preset number from 0 to 255, not \"" + numberText + "\"";
+    return false;
   }
   if (out.printer.empty()) {
     error = "the printer is missing (/P)";
@@ -178,7 +219,7 @@ bool ParseCmdArguments(const std::vector<std::string>& args, CmdArguments& out, 
     error = "the model is missing (/M)";
     return false;
   }
-  if (out.verb == CmdVerb::Select && out.number < 0) {
+  if (select && out.number < 0) {
     error = "the preset number is missing (/N)";
     return false;
   }
@@ -203,7 +244,11 @@ std::string CmdUsageText() {
          "  current  the current preset alone\n"
          "  select   makes preset N current; asks first unless /YES is given, and refuses\n"
          "           without /YES when standard input is not a console\n"
-         "  /TRACE file   appends a trace of this run to file (as the TraceFile setting does)\n"
+         "  /TRACE file      appends a trace of this run to file (as the TraceFile setting does);\n"
+         "                   past 10 MB the file moves to file.1 and a new one starts\n"
+         "  /TIMEOUT seconds ends the run (loading, selecting, asking) with exit code 8 when\n"
+         "                   it has not ended after that many seconds\n"
+         "Options may come before or after the command word, in any order.\n"
          "\n"
          "Exit codes:\n"
          "  0    done\n"
@@ -213,6 +258,9 @@ std::string CmdUsageText() {
          "  4    loading the presets failed\n"
          "  5    sending the select command failed\n"
          "  6    no such selectable preset (or, for current, no preset is current)\n"
-         "  7    a selection dialog for this printer is open\n"
-         "  130  cancelled (Ctrl+C)\n";
+         "  7    the printer is busy: a selection dialog is open for it, another TrellumCmd is\n"
+         "       working on it, or the table of running copies is full or cannot be used\n"
+         "  8    timed out (/TIMEOUT)\n"
+         "  9    the output could not be written (a full disk, a share gone away)\n"
+         "  130  cancelled (Ctrl+C); a second Ctrl+C ends the program at once\n";
 }

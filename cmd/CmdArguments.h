@@ -15,8 +15,9 @@ struct CmdArguments {
   std::string port;
   std::string traceFile;  // empty: the trace named in the user settings, if any
   OutputFormat format = OutputFormat::Text;
-  int number = -1;   // select's preset number, 0..255
-  bool yes = false;  // select without asking
+  int timeoutSeconds = 0;  // the bound of the whole run; 0: none
+  int number = -1;         // select's preset number, 0..255
+  bool yes = false;        // select without asking
 };
 
 // Splits an argument text into arguments the way the C run-time library does for main: blanks
@@ -24,9 +25,9 @@ struct CmdArguments {
 // before a quote. A double-byte character is one unit, so a trail byte 0x5C is no backslash.
 std::vector<std::string> SplitArguments(std::string_view text);
 
-// Parses the arguments after the program's name. False with a one-line reason in error when
-// they do not form a command; "/?" anywhere asks for the usage text, else "/VERSION" anywhere
-// for the version line.
+// Parses the arguments after the program's name: one command word and options, in any order.
+// False with a one-line reason in error when they do not form a command; "/?" anywhere asks
+// for the usage text, else "/VERSION" anywhere for the version line.
 bool ParseCmdArguments(const std::vector<std::string>& args, CmdArguments& out, std::string& error);
 
 // The usage text that "/?" prints, the version and exit codes included; lines end with "\n".
@@ -44,5 +45,7 @@ enum CmdExit : int {
   ExitSelectFailed = 5,
   ExitNoSuchPreset = 6,
   ExitDialogOpen = 7,
+  ExitTimedOut = 8,
+  ExitOutputFailed = 9,
   ExitCancelled = 130,
 };

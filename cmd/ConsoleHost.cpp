@@ -27,6 +27,11 @@ bool ConsoleHost::Create() {
   return m_hWnd != nullptr;
 }
 
+bool ConsoleHost::IsHostWindow(HWND window) {
+  char name[64] = {};
+  return window && ::GetClassNameA(window, name, sizeof name) > 0 && lstrcmpiA(name, kWindowClass) == 0;
+}
+
 void ConsoleHost::ShowProgressOn(const console::OutputStream* stream, const std::string& label) {
   m_pProgressStream = stream && stream->IsConsole() ? stream : nullptr;
   m_strLabel = label;
@@ -67,33 +72,20 @@ LRESULT CALLBACK ConsoleHost::WindowProc(HWND hwnd, UINT message, WPARAM wParam,
     ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   ConsoleHost* host = reinterpret_cast<ConsoleHost*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (message == WM_PROGRESS_REPORT && host) return host->OnProgressReport(wParam, lParam);
+  if (message == WM_PROGRESS_REPORT && host) return host->AnswerReport(wParam, lParam);
   if (message == WM_NCDESTROY) ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
   return ::DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-LRESULT ConsoleHost::OnProgressReport(WPARAM code, LPARAM value) {
-  switch (code) {
-    case PROGRESS_STEP:
-      ++m_nPosition;
-      DrawProgress();
-      return m_bCancelled ? 0 : 1;
-    case PROGRESS_QUERY:
-      return m_bCancelled ? 0 : 1;
-    case PROGRESS_RANGE:
-      m_nRange = static_cast<int>(value);
-      m_nPosition = 0;
-      DrawProgress();
-      return 0;
-    case PROGRESS_END_OK:
-      m_nResult = IDOK;
-      return 0;
-    case PROGRESS_END_CANCEL:
-      m_nResult = IDCANCEL;
-      return 0;
-    default:
-      return 0;
-  }
+void ConsoleHost::OnReportStep() {
+  ++m_nPosition;
+  DrawProgress();
+}
+
+void ConsoleHost::OnReportRange(int steps) {
+  m_nRange = steps;
+  m_nPosition = 0;
+  DrawProgress();
 }
 
 void ConsoleHost::DrawProgress() {

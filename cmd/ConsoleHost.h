@@ -23,6 +23,8 @@ class ConsoleHost : public ProgressHost {
   // it cannot be created.
   bool Create();
   HWND GetWindow() const { return m_hWnd; }
+  // True for a console host's window, of this process or another.
+  static bool IsHostWindow(HWND window);
 
   // While a job runs, a progress line with this label goes to the stream when it is a console.
   void ShowProgressOn(const console::OutputStream* stream, const std::string& label);
@@ -30,7 +32,7 @@ class ConsoleHost : public ProgressHost {
   // From any thread (the console's control handler runs on one of its own): the next step or
   // query of the job answers "stop", and the job then ends with a cancel.
   void RequestCancel();
-  bool IsCancelRequested() const { return m_bCancelled.load(); }
+  bool IsCancelRequested() const override { return m_bCancelled.load(); }
 
   INT_PTR RunModal(platform::Mutex& startLock) override;
   bool IsStartGateReleased() const override { return m_bGateReleased; }
@@ -38,7 +40,9 @@ class ConsoleHost : public ProgressHost {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT OnProgressReport(WPARAM code, LPARAM value);
+  void OnReportStep() override;
+  void OnReportRange(int steps) override;
+  void OnReportEnd(INT_PTR result) override { m_nResult = result; }
   void DrawProgress();
   void ClearProgress();
 

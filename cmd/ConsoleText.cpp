@@ -47,12 +47,24 @@ void OutputStream::WriteWide(const std::wstring& text) const {
 }
 
 void OutputStream::WriteBytes(std::string_view bytes) const {
-  if (!m_handle || m_handle == INVALID_HANDLE_VALUE) return;
+  if (!m_handle || m_handle == INVALID_HANDLE_VALUE || m_dwFailure != 0 || m_bReaderGone) return;
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20));
-    if (!::WriteFile(m_handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) return;
+    if (!::WriteFile(m_handle, bytes.data() + done, chunk, &written, nullptr)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) {
+        m_bReaderGone = true;
+      } else {
+        m_dwFailure = error != 0 ? error : ERROR_WRITE_FAULT;
+      }
+      return;
+    }
+    if (written == 0) {
+      m_dwFailure = ERROR_WRITE_FAULT;
+      return;
+    }
     done += written;
   }
 }

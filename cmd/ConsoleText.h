@@ -15,6 +15,10 @@ class OutputStream {
   explicit OutputStream(DWORD which);
 
   bool IsConsole() const { return m_console; }
+  // A write that failed (a full disk, a share gone away) stops all later ones: the system's
+  // error, or 0 while every write went out. A reader that went away (a pipe closed) is no
+  // failure: what is left is dropped.
+  DWORD GetFailure() const { return m_dwFailure; }
   // UTF-8 text: characters on a console, UTF-8 bytes elsewhere.
   void WriteUtf8(std::string_view text) const;
 
@@ -24,6 +28,8 @@ class OutputStream {
 
   HANDLE m_handle;  // a standard handle: the process's, never closed here
   bool m_console;
+  mutable DWORD m_dwFailure = 0;
+  mutable bool m_bReaderGone = false;
 };
 
 // True when standard input is a console, where a question can be asked.

@@ -12,7 +12,8 @@ const char* Faults::Help() {
          "  empty-at=K        the reply to request K is empty (0 bytes)\n"
          "  send-fail-at=K    request K is refused: the library's send fails\n"
          "  refuse-open=TYPE  opening the channel of TYPE is refused (may be repeated)\n"
-         "  list-fails        the channel list is refused\n";
+         "  list-fails        the channel list is refused\n"
+         "  list-delay-ms=N   the channel list comes N ms after it was asked for\n";
 }
 
 bool Faults::Set(const std::string& faultText, std::string& error) {
@@ -26,8 +27,10 @@ bool Faults::Set(const std::string& faultText, std::string& error) {
       error = "fault '" + name + "' takes no value";
       return false;
     }
-    if (name == "silent") silentFrom = 1;
-    else listFails = true;
+    if (name == "silent")
+      silentFrom = 1;
+    else
+      listFails = true;
     return true;
   }
   if (name == "refuse-open") {
@@ -39,27 +42,31 @@ bool Faults::Set(const std::string& faultText, std::string& error) {
     refusedOpens.push_back(type);
     return true;
   }
-  struct Counted { const char* name; int* field; std::uint32_t low; std::uint32_t high; };
+  struct Counted {
+    const char* name;
+    int* field;
+    std::uint32_t low;
+    std::uint32_t high;
+  };
   const Counted counted[] = {
-    {"delay-ms", &delayMs, 0, 600000},
-    {"silent-from", &silentFrom, 1, 1000000},
-    {"drop-at", &dropAt, 1, 1000000},
-    {"no-cm-at", &noCmAt, 1, 1000000},
-    {"empty-at", &emptyAt, 1, 1000000},
-    {"send-fail-at", &sendFailAt, 1, 1000000},
+      {"delay-ms", &delayMs, 0, 600000},          {"silent-from", &silentFrom, 1, 1000000},
+      {"drop-at", &dropAt, 1, 1000000},           {"no-cm-at", &noCmAt, 1, 1000000},
+      {"empty-at", &emptyAt, 1, 1000000},         {"send-fail-at", &sendFailAt, 1, 1000000},
+      {"list-delay-ms", &listDelayMs, 0, 600000},
   };
   for (const auto& c : counted) {
     if (name != c.name) continue;
     std::uint32_t n = 0;
     if (!TextNumber::Parse(value, c.high, n) || n < c.low) {
-      error = "fault '" + name + "' needs a number from " + std::to_string(c.low) + " to " + std::to_string(c.high) +
-              ", e.g. " + name + "=" + std::to_string(c.low == 0 ? 50 : 3);
+      error = "fault '" + name + "' needs a number from " + std::to_string(c.low) + " to " + std::to_string(c.high);
+      error += ", e.g. " + name + "=" + std::to_string(c.low == 0 ? 50 : 3);
       return false;
     }
     *c.field = static_cast<int>(n);
     return true;
   }
-  error = "unknown fault '" + name + "' (known: delay-ms, silent, silent-from, drop-at, no-cm-at, empty-at, "
-          "send-fail-at, refuse-open, list-fails)";
+  error = "unknown fault '" + name +
+          "' (known: delay-ms, silent, silent-from, drop-at, no-cm-at, empty-at, "
+          "send-fail-at, refuse-open, list-fails, list-delay-ms)";
   return false;
 }

@@ -42,6 +42,7 @@ class Printer {
   // The channel list as the library hands it out: 8-byte records, little-endian.
   std::string ChannelRecords() const;
   bool ListFails() const { return config_.faults.listFails; }
+  int ListDelayMs() const { return config_.faults.listDelayMs; }
   // False when the printer has no channel of that type or refuses to open it.
   bool Opens(std::uint32_t type) const;
 

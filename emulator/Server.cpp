@@ -2,8 +2,10 @@
 #include "emulator/Server.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
+#include <thread>
 
 #include "platform/Mbcs.h"
 
@@ -62,8 +64,7 @@ int Server::Find(const std::string& name) const {
 void Server::Run(const std::atomic<bool>& stop) {
   while (!stop) {
     Socket connection = listener_.Accept(kPollMs);
-    if (connection.IsValid())
-      connections_.emplace_back(&Server::Serve, this, std::move(connection), std::cref(stop));
+    if (connection.IsValid()) connections_.emplace_back(&Server::Serve, this, std::move(connection), std::cref(stop));
   }
   listener_.Close();
   for (auto& t : connections_) t.join();
@@ -84,8 +85,14 @@ void Server::Serve(Socket connection, const std::atomic<bool>& stop) {
   }
   Printer& p = *printers_[printer];
   if (!open) {
-    if (p.ListFails()) SendFrame(connection, WireFrame::Refused, "channel list refused");
-    else SendFrame(connection, WireFrame::List, p.ChannelRecords());
+    // A slow printer: the list comes late, unless the emulator stops meanwhile.
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(p.ListDelayMs());
+    while (!stop && std::chrono::steady_clock::now() < due)
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    if (p.ListFails())
+      SendFrame(connection, WireFrame::Refused, "channel list refused");
+    else
+      SendFrame(connection, WireFrame::List, p.ChannelRecords());
     return;
   }
   if (!p.Opens(type)) {

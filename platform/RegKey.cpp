@@ -22,9 +22,9 @@ LONG RegKey::Create(HKEY root, const char* subKey, REGSAM access) {
   return result;
 }
 
-LONG RegKey::QueryValue(const char* name, void* data, DWORD& size) const {
+LONG RegKey::QueryValue(const char* name, void* data, DWORD& size, DWORD* type) const {
   if (!*this) return ERROR_INVALID_HANDLE;
-  return ::RegQueryValueExA(get(), name, nullptr, nullptr, static_cast<BYTE*>(data), &size);
+  return ::RegQueryValueExA(get(), name, nullptr, type, static_cast<BYTE*>(data), &size);
 }
 
 LONG RegKey::QueryValueWide(const char* name, DWORD* type, void* data, DWORD& size) const {

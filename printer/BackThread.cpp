@@ -31,9 +31,11 @@ bool BackThread::RunWithProgress(ProgressHost& host) {
     WaitForWorker();
     throw;
   }
-  if (!host.IsStartGateReleased()) AbandonRun(host);  // the dialog never came up
-  // The dialog window is gone; the worker's sends to it now answer 0 at once.
-  m_thread.Wait();
+  // Whatever way the host ended, its report window may still exist on this thread (the
+  // console host's does): the worker is told the run is over, and its sends are answered
+  // while it ends.
+  AbandonRun(host);
+  WaitForWorker();
   return result == IDOK;
 }
 

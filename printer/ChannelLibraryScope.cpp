@@ -2,6 +2,9 @@
 // scope's end.
 #include "printer/ChannelLibraryScope.h"
 
+#include <string>
+
+#include "platform/TraceLog.h"
 #include "printer/ChannelLibrary.h"
 
 namespace {
@@ -19,17 +22,22 @@ ChannelLibraryScope::ChannelLibraryScope() {
 // the library either way.
 ChannelLibraryScope::~ChannelLibraryScope() {
   if (!m_bOuter) return;
-  if (m_bInitialized) ChannelLibrary::Get().Release();
+  if (m_bInitialized) {
+    const int result = ChannelLibrary::Get().Release();
+    if (m_pTrace) m_pTrace->Write("ZQRelease() = " + std::to_string(result));
+  }
   t_pScope = nullptr;
 }
 
 // A failed initialisation is not tried again: the thread then finds no channels.
-bool ChannelLibraryScope::InitializeForThisThread() {
+bool ChannelLibraryScope::InitializeForThisThread(platform::TraceLog* trace) {
   ChannelLibraryScope* scope = t_pScope;
   if (!scope) return false;
   if (!scope->m_bInitialized) {
     scope->m_bInitialized = true;
-    ChannelLibrary::Get().Initialize();
+    scope->m_pTrace = trace;
+    const int result = ChannelLibrary::Get().Initialize();
+    if (trace) trace->Write("ZQInitialize() = " + std::to_string(result));
   }
   return true;
 }

@@ -2,6 +2,10 @@
 // scope's end.
 #pragma once
 
+namespace platform {
+class TraceLog;
+}
+
 // Every thread that uses the channel library holds one on its own stack for as long as it does
 // (the program: WinMain and the worker's thread function). The thread's first ZQPrinter within
 // the scope initialises the library (ZQInitialize); the end of the scope releases it
@@ -17,10 +21,11 @@ class ChannelLibraryScope {
   ChannelLibraryScope& operator=(const ChannelLibraryScope&) = delete;
 
   // Initialises the library for the calling thread once within its scope. False when the
-  // thread has no scope.
-  static bool InitializeForThisThread();
+  // thread has no scope. With a trace, ZQInitialize and the scope's ZQRelease are written to it.
+  static bool InitializeForThisThread(platform::TraceLog* trace = nullptr);
 
  private:
-  bool m_bOuter = false;        // the thread's outermost scope, which does the work
-  bool m_bInitialized = false;  // ZQInitialize was called within this scope
+  bool m_bOuter = false;                   // the thread's outermost scope, which does the work
+  bool m_bInitialized = false;             // ZQInitialize was called within this scope
+  platform::TraceLog* m_pTrace = nullptr;  // not owned; outlives the scope
 };

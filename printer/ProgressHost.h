@@ -29,4 +29,17 @@ class ProgressHost {
   virtual bool IsStartGateReleased() const = 0;
   // Where WM_PROGRESS_REPORT goes; set before the gate is released and kept afterwards.
   virtual HWND GetReportWindow() const = 0;
+
+ protected:
+  // The answer to one WM_PROGRESS_REPORT, the same for every host: a step or a query answers
+  // 1, or 0 once IsCancelRequested; the rest answer 0. What the host shows or does for a
+  // report goes to the hooks.
+  LRESULT AnswerReport(WPARAM code, LPARAM value);
+
+  virtual bool IsCancelRequested() const { return false; }
+  virtual void OnReportStep() {}
+  virtual void OnReportRange(int) {}
+  // The job's end: IDOK or IDCANCEL.
+  virtual void OnReportEnd(INT_PTR) {}
+  virtual void OnReportText(UINT) {}
 };

@@ -23,7 +23,7 @@ ZQPrinter::ZQPrinter(const char* printerName, int nameKind, platform::TraceLog* 
     : printerName(printerName ? printerName : ""),
       nameKind(nameKind),
       trace(trace),
-      libraryInUse(ChannelLibraryScope::InitializeForThisThread()) {
+      libraryInUse(ChannelLibraryScope::InitializeForThisThread(trace)) {
   // The library takes the name in the system code page. A name that has no exact form there is
   // never handed over: a best-fit form could name another printer.
   if (std::optional<std::string> name = platform::ToCodePage(this->printerName, CP_ACP)) {

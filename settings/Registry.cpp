@@ -6,7 +6,7 @@
 namespace {
 // A text value is readable when it holds at most 255 characters and its terminating NUL.
 constexpr DWORD kStringBufferSize = 256;
-}
+}  // namespace
 
 Registry::Registry(HKEY root, const char* subKey, bool create, REGSAM access) {
   if (access == 0) access = create ? KEY_ALL_ACCESS : KEY_READ;
@@ -16,13 +16,36 @@ Registry::Registry(HKEY root, const char* subKey, bool create, REGSAM access) {
 }
 
 std::string Registry::GetString(const char* name, const std::string& def) const {
+  DWORD type = REG_NONE;
+  return ReadString(name, def, type);
+}
+
+std::string Registry::GetExpandedString(const char* name, const std::string& def) const {
+  DWORD type = REG_NONE;
+  std::string text = ReadString(name, def, type);
+  if (type != REG_EXPAND_SZ) return text;
+  const std::wstring wide = platform::Wide(text);
+  const DWORD needed = ::ExpandEnvironmentStringsW(wide.c_str(), nullptr, 0);
+  if (needed == 0) return def;
+  std::wstring expanded(needed, L'\0');
+  const DWORD length = ::ExpandEnvironmentStringsW(wide.c_str(), &expanded[0], needed);
+  if (length == 0 || length > needed) return def;
+  const size_t nul = expanded.find(L'\0');
+  expanded.resize(nul == std::wstring::npos ? length : nul);
+  return platform::Utf8(expanded);
+}
+
+std::string Registry::ReadString(const char* name, const std::string& def, DWORD& type) const {
   if (!m_bOpen) return def;
   // Text is read as the registry keeps it, in UTF-16, so that no code page stands between.
   // Data of another type is taken as text in the system code page, as it always has been.
   wchar_t buffer[kStringBufferSize];
-  DWORD type = REG_NONE;
+  type = REG_NONE;
   DWORD size = sizeof buffer;
-  if (m_key.QueryValueWide(name, &type, buffer, size) != ERROR_SUCCESS || size > sizeof buffer) return def;
+  if (m_key.QueryValueWide(name, &type, buffer, size) != ERROR_SUCCESS || size > sizeof buffer) {
+    type = REG_NONE;
+    return def;
+  }
   if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
     std::wstring text(buffer, size / sizeof(wchar_t));
     size_t nul = text.find(L'\0');

@@ -22,6 +22,9 @@ class Registry {
   // is missing, unreadable or longer than 255 characters and its NUL (256 bytes for data that is
   // not text). Names are UTF-8.
   std::string GetString(const char* name, const std::string& def) const;
+  // As GetString; a REG_EXPAND_SZ value comes with its %VARIABLES% expanded, the form that
+  // group policy writes paths in.
+  std::string GetExpandedString(const char* name, const std::string& def) const;
   // The value's four bytes as a little-endian number; the default when the key is not open or
   // the value is missing, unreadable or not exactly four bytes long.
   DWORD GetInt(const char* name, DWORD def) const;
@@ -29,6 +32,9 @@ class Registry {
   bool SetInt(const char* name, DWORD value);
 
  private:
+  // The text of GetString; type is the value's type, REG_NONE when it was not read.
+  std::string ReadString(const char* name, const std::string& def, DWORD& type) const;
+
   platform::RegKey m_key;
   bool m_bOpen = false;
   REGSAM m_access = 0;

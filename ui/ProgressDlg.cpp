@@ -63,7 +63,7 @@ bool ProgressDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
     return true;
   }
   if (message != WM_PROGRESS_REPORT) return false;
-  result = OnProgressReport(wParam, lParam);
+  result = AnswerReport(wParam, lParam);
   return true;
 }
 
@@ -71,37 +71,28 @@ void ProgressDlg::OnCancel() {
   if (!m_bCancelled) OnCancelButton();
 }
 
-LRESULT ProgressDlg::OnProgressReport(WPARAM code, LPARAM value) {
-  switch (code) {
-    case PROGRESS_STEP:
-      DeferBarPaint();
-      m_progress.StepIt();
-      return m_bCancelled ? 0 : 1;
-    case PROGRESS_RANGE:
-      PaintBarNow();
-      m_progress.SetRange(0, LOWORD(value));
-      m_progress.SetStep(1);
-      m_progress.SetPos(0);
-      m_nRange = static_cast<int>(value);
-      return 0;
-    case PROGRESS_END_OK:
-      PaintBarNow();
-      m_progress.SetPos(m_nRange);
-      EndDialog(IDOK);
-      return 0;
-    case PROGRESS_END_CANCEL:
-      PaintBarNow();
-      EndDialog(IDCANCEL);
-      return 0;
-    case PROGRESS_QUERY:
-      return m_bCancelled ? 0 : 1;
-    case PROGRESS_TEXT:
-      m_strText = platform::LoadResString(static_cast<UINT>(value));
-      UpdateData(false);
-      return 0;
-    default:
-      return 0;
-  }
+void ProgressDlg::OnReportStep() {
+  DeferBarPaint();
+  m_progress.StepIt();
+}
+
+void ProgressDlg::OnReportRange(int steps) {
+  PaintBarNow();
+  m_progress.SetRange(0, LOWORD(steps));
+  m_progress.SetStep(1);
+  m_progress.SetPos(0);
+  m_nRange = steps;
+}
+
+void ProgressDlg::OnReportEnd(INT_PTR result) {
+  PaintBarNow();
+  if (result == IDOK) m_progress.SetPos(m_nRange);
+  EndDialog(result);
+}
+
+void ProgressDlg::OnReportText(UINT id) {
+  m_strText = platform::LoadResString(id);
+  UpdateData(false);
 }
 
 void ProgressDlg::OnCancelButton() {

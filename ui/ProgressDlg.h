@@ -37,7 +37,11 @@ class ProgressDlg : public platform::Dialog, public ProgressHost {
   void OnCancel() override;
 
  private:
-  LRESULT OnProgressReport(WPARAM code, LPARAM value);
+  bool IsCancelRequested() const override { return m_bCancelled != FALSE; }
+  void OnReportStep() override;
+  void OnReportRange(int steps) override;
+  void OnReportEnd(INT_PTR result) override;
+  void OnReportText(UINT id) override;
   void OnCancelButton();
   // A step moves the bar at once but paints it at most every kBarPaintMs: painting per step
   // cost the dialog's thread more than the rest of a load. The bar shows its true position

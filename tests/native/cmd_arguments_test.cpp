@@ -76,6 +76,31 @@ TEST(ParseCmdArguments, AcceptsEachCommand) {
   EXPECT_EQ(a.printer, "b");
 }
 
+TEST(ParseCmdArguments, OptionsComeInAnyOrder) {
+  struct Case {
+    Args args;
+    CmdVerb verb;
+  } cases[] = {
+      {{"/TRACE", "t.log", "list", "/P", "p", "/M", "m"}, CmdVerb::List},
+      {{"/P", "p", "/M", "m", "current", "/FORMAT", "csv"}, CmdVerb::Current},
+      {{"/YES", "/N", "4", "/P", "p", "select", "/M", "m", "/TIMEOUT", "30"}, CmdVerb::Select},
+  };
+  for (const Case& c : cases) {
+    CmdArguments a;
+    std::string error;
+    ASSERT_TRUE(ParseCmdArguments(c.args, a, error)) << error;
+    EXPECT_EQ(a.verb, c.verb);
+    EXPECT_EQ(a.printer, "p");
+    EXPECT_EQ(a.model, "m");
+  }
+  CmdArguments a;
+  std::string error;
+  ASSERT_TRUE(ParseCmdArguments({"/N", "4", "/YES", "/TIMEOUT", "30", "select", "/P", "p", "/M", "m"}, a, error));
+  EXPECT_EQ(a.number, 4);
+  EXPECT_TRUE(a.yes);
+  EXPECT_EQ(a.timeoutSeconds, 30);
+}
+
 TEST(ParseCmdArguments, HelpWinsAnywhere) {
   for (const Args& args : {Args{"/?"}, Args{"list", "/?"}, Args{"bogus", "/x", "/?"}, Args{"/HELP"}, Args{"-?"}}) {
     CmdArguments a;
@@ -127,6 +152,12 @@ TEST(ParseCmdArguments, RefusesWithAReason) {
       {{"list", "/P", "p", "/M", "m", "/X", "1"}, "unknown option"},
       {{"list", "/P", "p", "/M", "m", "stray"}, "unexpected argument"},
       {{"list", "/P", "p", "/M", "m", "/TRACE", ""}, "file name"},
+      {{"/P", "p", "/M", "m"}, "no command given"},
+      {{"list", "current", "/P", "p", "/M", "m"}, "unexpected argument"},
+      {{"/N", "1", "list", "/P", "p", "/M", "m"}, "does not belong"},
+      {{"/FORMAT", "csv", "select", "/P", "p", "/M", "m", "/N", "1"}, "does not belong"},
+      {{"list", "/P", "p", "/M", "m", "/TIMEOUT", "0"}, "1 to 86400"},
+      {{"list", "/P", "p", "/M", "m", "/TIMEOUT", "x"}, "1 to 86400"},
   };
   for (const Case& c : cases) {
     CmdArguments a;
@@ -143,7 +174,7 @@ TEST(CmdUsageText, StartsWithTheVersionLine) {
 
 TEST(CmdUsageText, NamesEveryExitCode) {
   const std::string usage = CmdUsageText();
-  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 130}) {
+  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 130}) {
     EXPECT_NE(usage.find("  " + std::to_string(code) + " "), std::string::npos) << code;
   }
 }

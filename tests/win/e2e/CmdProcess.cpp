@@ -60,6 +60,15 @@ CmdProcess::~CmdProcess() {
 }
 
 bool CmdProcess::Start(const std::string& arguments, bool ownConsole) {
+  return StartRedirected(arguments, ownConsole, nullptr);
+}
+
+bool CmdProcess::StartWithOutput(const std::string& arguments, HANDLE output) {
+  ::SetHandleInformation(output, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  return StartRedirected(arguments, false, output);
+}
+
+bool CmdProcess::StartRedirected(const std::string& arguments, bool ownConsole, HANDLE output) {
   const std::string commandLine = "\"" + BuiltCmdExe() + "\" " + arguments;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
@@ -76,7 +85,7 @@ bool CmdProcess::Start(const std::string& arguments, bool ownConsole) {
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input.get();
-  startup.hStdOutput = out.get();
+  startup.hStdOutput = output ? output : out.get();
   startup.hStdError = err.get();
   return Launch(commandLine, ownConsole ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW, startup);
 }
@@ -151,10 +160,16 @@ bool CmdProcess::TypeOnConsole(const std::wstring& keys) {
   return typed;
 }
 
+// The test's own share of the event it sends. A handler, not SetConsoleCtrlHandler(nullptr,
+// TRUE): that flag is inherited by every program started afterwards, and under Wine such a
+// program then never sees a Ctrl+C, whatever it asks for.
+static BOOL WINAPI IgnoreControlEvent(DWORD) { return TRUE; }
+
 bool CmdProcess::SendCtrlC() {
   ::FreeConsole();
   if (!::AttachConsole(id_)) return false;
-  ::SetConsoleCtrlHandler(nullptr, TRUE);
+  static const bool ignoring = ::SetConsoleCtrlHandler(&IgnoreControlEvent, TRUE) != FALSE;
+  (void)ignoring;
   const bool sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
   ::FreeConsole();
   return sent;

@@ -25,6 +25,8 @@ class CmdProcess {
   // console); output and errors go to files. With ownConsole the process gets a console of its
   // own, so that a console control event can reach it.
   bool Start(const std::string& arguments, bool ownConsole = false);
+  // As Start, with standard output on the given handle (made inheritable here).
+  bool StartWithOutput(const std::string& arguments, HANDLE output);
   // Starts it on a console of its own with all three streams on that console, as a person at
   // a command prompt runs it; Finish then collects no output.
   bool StartOnConsole(const std::string& arguments);
@@ -43,6 +45,7 @@ class CmdProcess {
 
  private:
   bool Launch(std::string commandLine, DWORD flags, STARTUPINFOW& startup);
+  bool StartRedirected(const std::string& arguments, bool ownConsole, HANDLE output);
 
   std::string folder_;
   platform::Handle process_;

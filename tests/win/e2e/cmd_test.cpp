@@ -2,7 +2,10 @@
 // real dialog program; and the support trace both of them write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "TrellumVersion.h"
 #include "EndToEnd.h"
 #include "platform/RegKey.h"
+#include "app/InstList.h"
 #include "platform/TraceLog.h"
 
 namespace {
@@ -76,14 +80,14 @@ class TraceFile {
 // Sets "TraceFile" in the user settings key for one test and puts back what was there.
 class TraceSetting {
  public:
-  explicit TraceSetting(const std::string& path) {
+  explicit TraceSetting(const std::string& path, DWORD type = REG_SZ) {
     platform::RegKey key;
     if (key.Create(HKEY_CURRENT_USER, kSettingsKey, KEY_ALL_ACCESS) != ERROR_SUCCESS) return;
     char old[512];
     DWORD size = sizeof old;
     had_ = key.QueryValue("TraceFile", old, size) == ERROR_SUCCESS;
     if (had_) old_.assign(old, size);
-    key.SetValue("TraceFile", REG_SZ, path.c_str(), static_cast<DWORD>(path.size() + 1));
+    key.SetValue("TraceFile", type, path.c_str(), static_cast<DWORD>(path.size() + 1));
   }
   ~TraceSetting() {
     platform::RegKey key;
@@ -275,7 +279,15 @@ TEST_F(CmdTest, AnOpenDialogForThePrinterGivesSeven) {
   ASSERT_TRUE(StartProgram());
   HWND dialog = WaitForDialog();
   ASSERT_NE(dialog, nullptr);
+  // A window of the test's own in front: the refused command must leave it there.
+  HWND front =
+      ::CreateWindowExA(0, "STATIC", "front", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(front, nullptr);
+  ::SetForegroundWindow(front);
+  ASSERT_EQ(::GetForegroundWindow(), front);
   CmdResult result = Run("list");
+  EXPECT_EQ(::GetForegroundWindow(), front);
+  ::DestroyWindow(front);
   EXPECT_EQ(result.exitCode, 7u);
   ExpectOneErrorLine(result, "a selection dialog for this printer is open");
   // The dialog goes on; nothing was sent by the refused command.
@@ -299,6 +311,224 @@ TEST_F(CmdTest, TheCommandHoldsThePrinterAgainstADialog) {
   EXPECT_TRUE(program_.EndsUnseen(kWindowTimeoutMs));
   CmdResult result = command.Finish(kRunTimeoutMs);
   EXPECT_EQ(result.exitCode, 0u) << result.err;
+}
+
+TEST_F(CmdTest, AnotherCommandForThePrinterGivesSeven) {
+  ServePrinter(kMixedPrinter, kMixedProfile, {"--fault", "delay-ms=" + std::to_string(ScaledTimeoutMs(1000))});
+  TraceFile trace;
+  CmdProcess first;
+  ASSERT_TRUE(first.Start(Args("list", "/TRACE \"" + trace.path() + "\"")));
+  ASSERT_TRUE(WaitUntil([&] { return trace.Holds("ZQSend(") || first.HasEnded(); }, kRunTimeoutMs));
+  ASSERT_FALSE(first.HasEnded());
+  CmdResult second = Run("current");
+  EXPECT_EQ(second.exitCode, 7u);
+  ExpectOneErrorLine(second, "another TrellumCmd is working on this printer");
+  EXPECT_EQ(first.Finish(kRunTimeoutMs).exitCode, 0u);
+}
+
+TEST_F(CmdTest, AFullOrUnusableTableGivesSeven) {
+  ServePrinter(kMixedPrinter, kMixedProfile);
+  {
+    // Every slot taken by other printers.
+    std::vector<std::unique_ptr<InstList>> others;
+    for (DWORD i = 0; i < InstList::kSlotCount; ++i) {
+      others.push_back(std::make_unique<InstList>(("other printer " + std::to_string(i)).c_str(), nullptr));
+      if (!others.back()->IsRegistered()) others.pop_back();  // a slot another copy of the machine holds
+    }
+    CmdResult full = Run("list");
+    EXPECT_EQ(full.exitCode, 7u);
+    ExpectOneErrorLine(full, "the table of running copies is full");
+  }
+  {
+    // An object of another kind holds the table's name.
+    platform::Handle squatter(::CreateEventA(nullptr, TRUE, FALSE, "MORAV_Trellum_Memory"));
+    ASSERT_TRUE(squatter);
+    CmdResult unusable = Run("list");
+    EXPECT_EQ(unusable.exitCode, 7u);
+    ExpectOneErrorLine(unusable, "the table of running copies cannot be used");
+  }
+  EXPECT_EQ(emulator_.readLog(0x10010003), "");
+}
+
+TEST_F(CmdTest, OptionsComeBeforeOrAfterTheCommand) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
+  TraceFile trace;
+  CmdResult result = RunCmd(
+      "/TRACE \"" + trace.path() + "\" /FORMAT csv list /P \"" + printer_ + "\" /M \"" + profile_->model() + "\"",
+      kRunTimeoutMs);
+  EXPECT_EQ(result.exitCode, 0u) << result.err;
+  EXPECT_EQ(result.out, kMixedCsv);
+  EXPECT_TRUE(trace.Holds("ended with exit code 0"));
+}
+
+TEST_F(CmdTest, AFailedWriteOfTheOutputGivesItsOwnCode) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
+  // Standard output on a handle that cannot be written: as a full disk or a lost share, the
+  // write fails.
+  TraceFile target;
+  { std::ofstream(target.path()) << ""; }
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  platform::Handle readOnly(::CreateFileA(target.path().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(readOnly);
+  CmdProcess command;
+  ASSERT_TRUE(command.StartWithOutput(Args("list", "/FORMAT json"), readOnly.get()));
+  CmdResult failed = command.Finish(kRunTimeoutMs);
+  EXPECT_EQ(failed.exitCode, 9u);
+  ExpectOneErrorLine(failed, "writing the output failed");
+
+  // A reader that went away is no failure: the command is done.
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  ASSERT_TRUE(::CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+  platform::Handle pipeWriter(writeEnd);
+  ::CloseHandle(readEnd);
+  CmdProcess piped;
+  ASSERT_TRUE(piped.StartWithOutput(Args("list", "/FORMAT json"), pipeWriter.get()));
+  CmdResult gone = piped.Finish(kRunTimeoutMs);
+  EXPECT_EQ(gone.exitCode, 0u) << gone.err;
+  EXPECT_EQ(gone.err, "");
+}
+
+TEST_F(CmdTest, TimeoutEndsAHangingRunWithEight) {
+  struct Case {
+    std::vector<std::string> faults;
+    const char* waitingFor;
+  } cases[] = {
+      // The printer takes the requests and never answers; the library waits 5 s per attempt.
+      {{"--fault", "silent"}, "waiting for the presets to load"},
+      {{"--fault", "list-delay-ms=4500"}, "waiting for the printer's channel list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.waitingFor);
+    ServePrinter(kMixedPrinter, kMixedProfile, c.faults);
+    TraceFile trace;
+    CmdResult result = Run("list", "/TIMEOUT 2 /TRACE \"" + trace.path() + "\"");
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 8u) << result.err;
+    EXPECT_EQ(result.out, "");
+    ExpectOneErrorLine(result, std::string("timed out after 2 s ") + c.waitingFor);
+    EXPECT_TRUE(trace.Holds("ended at once with exit code 8") || trace.Holds("ended with exit code 8")) << trace.text();
+    emulator_.stop();
+  }
+}
+
+TEST_F(CmdTest, TimeoutDoesNotWaitForALibraryCallThatHangs) {
+  // Every receive waits its full 5 s: the run ends on the time-out's bound, not the library's.
+  ServePrinter(kMixedPrinter, kMixedProfile, {"--fault", "silent"});
+  TraceFile trace;
+  CmdResult result = Run("list", "/TIMEOUT 3 /TRACE \"" + trace.path() + "\"");
+  EXPECT_EQ(result.exitCode, 8u) << result.err;
+  const std::string text = trace.text();
+  EXPECT_NE(text.find("the printer's library has not returned; the program ends at once"), std::string::npos) << text;
+  // The receive that was waiting never came back before the end.
+  EXPECT_EQ(text.find("ZQReceive("), std::string::npos) << text;
+}
+
+TEST_F(CmdTest, CtrlCDuringTheChannelCheckSendsNothing) {
+  ServePrinter(kMixedPrinter, kMixedProfile, {"--fault", "list-delay-ms=3000"});
+  TraceFile trace;
+  CmdProcess command;
+  ASSERT_TRUE(command.Start(Args("list", "/TRACE \"" + trace.path() + "\""), true));
+  ASSERT_TRUE(WaitUntil([&] { return trace.Holds("ZQInitialize(") || command.HasEnded(); }, kRunTimeoutMs));
+  ASSERT_FALSE(command.HasEnded());
+  ASSERT_TRUE(command.SendCtrlC()) << ::GetLastError();
+  CmdResult result = command.Finish(kRunTimeoutMs);
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 130u) << result.err;
+  ExpectOneErrorLine(result, "cancelled; nothing was sent");
+  const std::string text = trace.text();
+  // The Ctrl+C came while the channel list was awaited, and no channel was opened after it.
+  const size_t cancel = text.find("user: Ctrl+C");
+  ASSERT_NE(cancel, std::string::npos) << text;
+  EXPECT_GT(text.find("ZQGetAvailableChannel("), cancel) << text;
+  EXPECT_EQ(text.find("ZQOpenChannel("), std::string::npos) << text;
+  EXPECT_EQ(emulator_.readLog(0x10010003), "");
+  EXPECT_EQ(emulator_.readLog(0x10000003), "");
+}
+
+TEST_F(CmdTest, ASecondCtrlCEndsAtOnce) {
+  // The printer never answers: the first Ctrl+C waits for a receive of 5 s to return.
+  ServePrinter(kMixedPrinter, kMixedProfile, {"--fault", "silent"});
+  TraceFile trace;
+  CmdProcess command;
+  ASSERT_TRUE(command.Start(Args("list", "/TRACE \"" + trace.path() + "\""), true));
+  // Once the last request is out, the job waits in its first receive.
+  ASSERT_TRUE(
+      WaitUntil([&] { return trace.Holds("sent 6 bytes: 43 4D 02 00 01 06") || command.HasEnded(); }, kRunTimeoutMs));
+  ASSERT_TRUE(command.SendCtrlC()) << ::GetLastError();
+  ASSERT_TRUE(WaitUntil([&] { return trace.Holds("user: Ctrl+C") || command.HasEnded(); }, kRunTimeoutMs));
+  ASSERT_FALSE(command.HasEnded());
+  ASSERT_TRUE(command.SendCtrlC()) << ::GetLastError();
+  CmdResult result = command.Finish(kRunTimeoutMs);
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 130u) << result.err;
+  ExpectOneErrorLine(result, "a second Ctrl+C ended the program at once");
+  const std::string text = trace.text();
+  EXPECT_NE(text.find("user: Ctrl+C again; the program ends at once"), std::string::npos) << text;
+  // It did not wait for the receive.
+  EXPECT_EQ(text.find("ZQReceive("), std::string::npos) << text;
+}
+
+TEST_F(CmdTest, CtrlCAtTheQuestionEndsWith130) {
+  ServePrinter(kMixedPrinter, kMixedProfile);
+  TraceFile trace;
+  CmdProcess command;
+  ASSERT_TRUE(command.StartOnConsole(Args("select", "/N 6 /TRACE \"" + trace.path() + "\"")));
+  ASSERT_TRUE(
+      WaitUntil([&] { return command.ConsoleScreen().find(L"[y/N]") != std::wstring::npos || command.HasEnded(); },
+                kRunTimeoutMs));
+  ASSERT_FALSE(command.HasEnded()) << trace.text();
+  ASSERT_TRUE(command.SendCtrlC()) << ::GetLastError();
+  CmdResult result = command.Finish(kRunTimeoutMs);
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 130u) << trace.text();
+  EXPECT_TRUE(trace.Holds("user: Ctrl+C")) << trace.text();
+  EXPECT_EQ(SelectChannelLog(), "");
+}
+
+TEST_F(CmdTest, ATraceThatCannotBeOpenedIsSaidOnceAndTheRunGoesOn) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
+  platform::Handle pipe(::CreateNamedPipeA("\\\\.\\pipe\\trellum-cmd-trace", PIPE_ACCESS_INBOUND,
+                                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
+  ASSERT_TRUE(pipe);
+  struct Case {
+    const char* path;
+    const char* said;
+  } cases[] = {
+      {"\\\\.\\pipe\\trellum-cmd-trace", "is not a disk file"},
+      {"trace.log", "is not a full path"},
+      {"Z:\\no such folder\\trace.log", "cannot be opened"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    emulator_.stop();
+    ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
+    CmdResult result = Run("list", std::string("/FORMAT csv /TRACE \"") + c.path + "\"");
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_EQ(result.out, kMixedCsv);
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+  EXPECT_EQ(::GetFileAttributesA("trace.log"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(CmdTest, TraceFileAsAnExpandableValue) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
+  char temp[MAX_PATH];
+  ASSERT_GT(::GetEnvironmentVariableA("TEMP", temp, MAX_PATH), 0u);
+  const std::string name = "trellum-expand-" + std::to_string(::GetCurrentProcessId()) + ".log";
+  const std::string expanded = std::string(temp) + "\\" + name;
+  ::DeleteFileA(expanded.c_str());
+  {
+    TraceSetting setting("%TEMP%\\" + name, REG_EXPAND_SZ);
+    CmdResult result = Run("list");
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_EQ(result.err, "");
+  }
+  const std::string text = ReadWholeFile(expanded);
+  EXPECT_NE(text.find("TrellumCmd started: "), std::string::npos) << expanded;
+  ::DeleteFileA(expanded.c_str());
 }
 
 TEST_F(CmdTest, CtrlCCancelsTheLoadAndClosesTheChannel) {
@@ -381,8 +611,9 @@ TEST_F(CmdTest, TraceOfTheConsoleProgram) {
   EXPECT_NE(text.substr(0, text.find('\n')).find("TrellumCmd " TRELLUM_VERSION " started: "), std::string::npos)
       << text;
   for (const char* part :
-       {" select /P ", "profile found", "ZQGetAvailableChannel(1, ", "ZQOpenChannel(1, ",
-        "ZQSend(1, 6) = 0, sent 6 bytes: 43 4D 02 00 01 01 | CM....", "received ", "OK..CM:01 ", "ZQCloseChannel(",
+       {" select /P ", "profile found", "ZQInitialize() = 0", "ZQRelease() = 0",
+        "ZQGetAvailableChannel(1, ", "ZQOpenChannel(1, ", "ZQSend(1, 6) = 0, sent 6 bytes: 43 4D 02 00 01 01 | CM....",
+        "received ", "OK..CM:01 ", "ZQCloseChannel(",
         // The select frame on channel type 1, in the remote-mode envelope.
         "sent 27 bytes: 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 43 4E 02 00 00 01 53 56 00 00 1B "
         "00 00 00 | .(R...REMOTE1CN....SV......",

@@ -286,6 +286,69 @@ TEST(BackThread, AHostThatThrowsLetsTheJobGiveUpAndTheRunEnds) {
   }
 }
 
+// A host that keeps its report window after RunModal has returned, as the console program's
+// does: the job's reports after its end must still be answered, or the run never ends.
+class LingeringHost : public ProgressHost {
+ public:
+  ~LingeringHost() override {
+    if (window_) ::DestroyWindow(window_);
+  }
+  INT_PTR RunModal(platform::Mutex& startLock) override {
+    window_ = ::CreateWindowExA(0, ClassName(), "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ::SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    released_ = true;
+    startLock.Unlock();
+    MSG message;
+    while (!ended_ && ::GetMessageA(&message, nullptr, 0, 0) > 0) ::DispatchMessageA(&message);
+    return IDOK;
+  }
+  bool IsStartGateReleased() const override { return released_; }
+  HWND GetReportWindow() const override { return window_; }
+
+ private:
+  static LRESULT CALLBACK Answer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* host = reinterpret_cast<LingeringHost*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    if (message != WM_PROGRESS_REPORT || !host) return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    if (wParam == PROGRESS_END_OK || wParam == PROGRESS_END_CANCEL) host->ended_ = true;
+    return 1;
+  }
+  static const char* ClassName() {
+    static const char* name = [] {
+      WNDCLASSA windowClass = {};
+      windowClass.lpfnWndProc = &Answer;
+      windowClass.lpszClassName = "TrellumTestLingeringHost";
+      ::RegisterClassA(&windowClass);
+      return windowClass.lpszClassName;
+    }();
+    return name;
+  }
+
+  bool released_ = false;
+  bool ended_ = false;
+  HWND window_ = nullptr;
+};
+
+TEST(BackThread, AHostWhoseWindowOutlivesItsLoopStillEndsTheRun) {
+  int stepsAfterEnd = 0;
+  ScriptJob job([&](ScriptJob& job) {
+    job.SetProgressRange(1);
+    job.EndProgress(true);
+    // A report after the job's own end: answered (or refused), never left hanging.
+    ::Sleep(50);
+    for (int i = 0; i < 3; ++i) stepsAfterEnd += job.StepProgress(false) ? 1 : 0;
+  });
+  bool result = false;
+  EXPECT_TRUE(EndsWithin(30000, [&] {
+    LingeringHost host;
+    result = job.RunWithProgress(host);
+  }));
+  EXPECT_TRUE(result);
+  EXPECT_TRUE(job.ran);
+  // The run was given up once the host returned: at most a step already on its way was
+  // answered, the later ones were told to stop.
+  EXPECT_LE(stepsAfterEnd, 1);
+}
+
 struct NumberCase {
   UINT id;
   int value;
