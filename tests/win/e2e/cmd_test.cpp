@@ -527,7 +527,7 @@ TEST_F(CmdTest, TraceFileAsAnExpandableValue) {
     EXPECT_EQ(result.err, "");
   }
   const std::string text = ReadWholeFile(expanded);
-  EXPECT_NE(text.find("TrellumCmd started: "), std::string::npos) << expanded;
+  EXPECT_NE(text.find("TrellumCmd " TRELLUM_VERSION " started: "), std::string::npos) << expanded;
   ::DeleteFileA(expanded.c_str());
 }
 
