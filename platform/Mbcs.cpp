@@ -3,17 +3,13 @@
 
 namespace mbcs {
 
-bool IsLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 bool NoLeadByte(unsigned char) { return false; }
 
 namespace {
 
-unsigned FoldSingle(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
+unsigned FoldSingle(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 // Reads one character unit at i as a number that orders like the text: single bytes fold.
 unsigned NextUnit(std::string_view s, size_t& i, LeadByteRule isLead) {

@@ -1,5 +1,7 @@
 // Resource ids of the program: dialogs, controls, icon, bitmap and strings.
 #pragma once
+// The ids stand in aligned columns, as resource headers do.
+// clang-format off
 
 // Dialog templates
 #define IDD_SELECT_DIALOG        102
@@ -53,3 +55,4 @@
 
 // Help context base of dialog templates
 #define HID_BASE_RESOURCE        0x20000
+// clang-format on

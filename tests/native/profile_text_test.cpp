@@ -15,15 +15,9 @@ TEST(ProfileText, LineKinds) {
     const char* line;
     LineKind kind;
   } cases[] = {
-      {"", LineKind::Blank},
-      {" \t\v\f\r", LineKind::Blank},
-      {"[Model]", LineKind::Header},
-      {"  [x", LineKind::Header},
-      {"; comment", LineKind::Comment},
-      {"\t;", LineKind::Comment},
-      {"SlipMax=4", LineKind::Entry},
-      {"=value", LineKind::Entry},
-      {"key ; not a comment", LineKind::Entry},
+      {"", LineKind::Blank},          {" \t\v\f\r", LineKind::Blank},   {"[Model]", LineKind::Header},
+      {"  [x", LineKind::Header},     {"; comment", LineKind::Comment}, {"\t;", LineKind::Comment},
+      {"SlipMax=4", LineKind::Entry}, {"=value", LineKind::Entry},      {"key ; not a comment", LineKind::Entry},
   };
   for (const auto& c : cases) EXPECT_EQ(c.kind, profile_text::Classify(c.line)) << c.line;
 }

@@ -44,13 +44,17 @@ std::string Reply(const std::string& payload) { return "OK\r\nCM:" + payload + "
 }  // namespace
 
 TEST(SlipMemory, Commands) {
-  struct Case { int number; const char* request; const char* select; } cases[] = {
-    {3, "43 4D 02 00 01 03", "43 4E 02 00 00 03 53 56 00 00"},
-    {0, "43 4D 02 00 01 00", "43 4E 02 00 00 00 53 56 00 00"},
-    {255, "43 4D 02 00 01 FF", "43 4E 02 00 00 FF 53 56 00 00"},
-    // Only the low 8 bits of the number are sent.
-    {256, "43 4D 02 00 01 00", "43 4E 02 00 00 00 53 56 00 00"},
-    {0x1234, "43 4D 02 00 01 34", "43 4E 02 00 00 34 53 56 00 00"},
+  struct Case {
+    int number;
+    const char* request;
+    const char* select;
+  } cases[] = {
+      {3, "43 4D 02 00 01 03", "43 4E 02 00 00 03 53 56 00 00"},
+      {0, "43 4D 02 00 01 00", "43 4E 02 00 00 00 53 56 00 00"},
+      {255, "43 4D 02 00 01 FF", "43 4E 02 00 00 FF 53 56 00 00"},
+      // Only the low 8 bits of the number are sent.
+      {256, "43 4D 02 00 01 00", "43 4E 02 00 00 00 53 56 00 00"},
+      {0x1234, "43 4D 02 00 01 34", "43 4E 02 00 00 34 53 56 00 00"},
   };
   for (const auto& c : cases) {
     const SlipMemory slip(c.number);
@@ -62,13 +66,15 @@ TEST(SlipMemory, Commands) {
 
 TEST(SlipMemory, FramesForPresetThreeOnEachChannelType) {
   const SlipMemory slip(3);
-  struct Case { const char* what; BinaryData frame; const char* bytes; } cases[] = {
-    {"request on ChannelCommand", Wrapped(slip.RequestCommand(), ChannelCommand),
-     "03 00 07 00 43 4D 02 00 01 03"},
-    {"request on ChannelCommandRaw", Wrapped(slip.RequestCommand(), ChannelCommandRaw),
-     "43 4D 02 00 01 03"},
-    {"select on ChannelData", Wrapped(slip.SelectCommand(), ChannelData),
-     "1B 28 52 08 00 00 52 45 4D 4F 54 45 31 43 4E 02 00 00 03 53 56 00 00 1B 00 00 00"},
+  struct Case {
+    const char* what;
+    BinaryData frame;
+    const char* bytes;
+  } cases[] = {
+      {"request on ChannelCommand", Wrapped(slip.RequestCommand(), ChannelCommand), "03 00 07 00 43 4D 02 00 01 03"},
+      {"request on ChannelCommandRaw", Wrapped(slip.RequestCommand(), ChannelCommandRaw), "43 4D 02 00 01 03"},
+      {"select on ChannelData", Wrapped(slip.SelectCommand(), ChannelData),
+       "1B 28 52 08 00 00 52 45 4D 4F 54 45 31 43 4E 02 00 00 03 53 56 00 00 1B 00 00 00"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.bytes, Hex(c.frame)) << c.what;
 }
@@ -90,17 +96,22 @@ TEST(SlipMemory, Envelopes) {
 }
 
 TEST(SlipMemory, StripHeaders) {
-  struct Case { const char* what; std::string reply; bool frame; const char* bytes; } cases[] = {
-    {"line header", "OK\r\nCM:", false, "43 4D 3A"},
-    {"CR LF at the start", "\r\nCM", false, "43 4D"},
-    {"first CR LF only", "A\r\nB\r\n", false, "42 0D 0A"},
-    {"CR LF ends the reply", "OK\r\n", false, "4F 4B 0D 0A"},
-    {"no CR LF", "OK\rCM", false, "4F 4B 0D 43 4D"},
-    {"empty reply, line", "", false, ""},
-    {"frame of 5 bytes", std::string("\x03\x00\x02\x00Z", 5), true, "5A"},
-    {"frame of 4 bytes stays whole", std::string("\x03\x00\x01\x00", 4), true, "03 00 01 00"},
-    {"short frame stays whole", "ab", true, "61 62"},
-    {"empty reply, frame", "", true, ""},
+  struct Case {
+    const char* what;
+    std::string reply;
+    bool frame;
+    const char* bytes;
+  } cases[] = {
+      {"line header", "OK\r\nCM:", false, "43 4D 3A"},
+      {"CR LF at the start", "\r\nCM", false, "43 4D"},
+      {"first CR LF only", "A\r\nB\r\n", false, "42 0D 0A"},
+      {"CR LF ends the reply", "OK\r\n", false, "4F 4B 0D 0A"},
+      {"no CR LF", "OK\rCM", false, "4F 4B 0D 43 4D"},
+      {"empty reply, line", "", false, ""},
+      {"frame of 5 bytes", std::string("\x03\x00\x02\x00Z", 5), true, "5A"},
+      {"frame of 4 bytes stays whole", std::string("\x03\x00\x01\x00", 4), true, "03 00 01 00"},
+      {"short frame stays whole", "ab", true, "61 62"},
+      {"empty reply, frame", "", true, ""},
   };
   for (const auto& c : cases) {
     BinaryData reply = Raw(c.reply);
@@ -114,19 +125,36 @@ TEST(SlipMemory, StripHeaders) {
 }
 
 TEST(SlipMemory, SetReply) {
-  struct Case { const char* what; std::string reply; const char* record; } cases[] = {
-    {"payload", "xCM:0A;\x0C", "0A"},
-    {"no form feed after the semicolon", "xCM:0A;", "00"},
-    {"no CM:", "OK\r\n0A;\x0C", "00"},
-    {"empty reply", "", "00"},
-    {"empty payload", "CM:;\x0C", ""},
-    {"first CM: is used", "CM:01;\x0C" "CM:02;\x0C", "01"},
-    {"terminator only looked for after CM:", ";\x0C" "CM:05;\x0C", "05"},
-    {"00 ends the payload text", std::string("CM:05\0" "06;\x0C", 10), "05"},
-    {"quoted run in the payload", "CM:01\"AB\"\"\"0002;\x0C", "01 41 42 22 00 02"},
-    // When "CM:" ends the reply the whole reply is searched for the terminator.
-    {"CM: ends the reply", "07;\x0C" "CM:", "07"},
-    {"CM: ends the reply, no terminator", "07CM:", "00"},
+  struct Case {
+    const char* what;
+    std::string reply;
+    const char* record;
+  } cases[] = {
+      {"payload", "xCM:0A;\x0C", "0A"},
+      {"no form feed after the semicolon", "xCM:0A;", "00"},
+      {"no CM:", "OK\r\n0A;\x0C", "00"},
+      {"empty reply", "", "00"},
+      {"empty payload", "CM:;\x0C", ""},
+      {"first CM: is used",
+       "CM:01;\x0C"
+       "CM:02;\x0C",
+       "01"},
+      {"terminator only looked for after CM:",
+       ";\x0C"
+       "CM:05;\x0C",
+       "05"},
+      {"00 ends the payload text",
+       std::string("CM:05\0"
+                   "06;\x0C",
+                   10),
+       "05"},
+      {"quoted run in the payload", "CM:01\"AB\"\"\"0002;\x0C", "01 41 42 22 00 02"},
+      // When "CM:" ends the reply the whole reply is searched for the terminator.
+      {"CM: ends the reply",
+       "07;\x0C"
+       "CM:",
+       "07"},
+      {"CM: ends the reply, no terminator", "07CM:", "00"},
   };
   for (const auto& c : cases) {
     SlipMemory slip(9);

@@ -59,10 +59,10 @@ const char kPaperPaths[] =
     "PaperPath00AB=201\r\n"
     "PaperPath0005=202\r\n"
     "PaperPathFFFFFFFF=203\r\n"
-    "PaperPath0010=0xCA\r\n"       // 202, written in hexadecimal
+    "PaperPath0010=0xCA\r\n"  // 202, written in hexadecimal
     "PaperPath0011=204\r\n"
-    "PaperPath0013=999\r\n"        // no string with this id
-    "PaperPath0014=65737\r\n"      // 0x10000 + 201: not a string id at all
+    "PaperPath0013=999\r\n"    // no string with this id
+    "PaperPath0014=65737\r\n"  // 0x10000 + 201: not a string id at all
     "PaperPath0020=300\r\n"
     "PaperPath0021=301\r\n";
 

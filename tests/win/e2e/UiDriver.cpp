@@ -98,11 +98,9 @@ bool WaitUntilHandled(HWND dialog, DWORD timeoutMs) {
   for (int round = 0; round < 2; ++round) {
     const DWORD expected = ++g_lastMarker;
     ::PostMessageA(marker, LVM_SETHOVERTIME, 0, expected);
-    bool seen = WaitUntil(
-        [&] {
-          return static_cast<DWORD>(Ask(marker, LVM_GETHOVERTIME)) == expected || !::IsWindow(dialog);
-        },
-        timeoutMs);
+    bool seen =
+        WaitUntil([&] { return static_cast<DWORD>(Ask(marker, LVM_GETHOVERTIME)) == expected || !::IsWindow(dialog); },
+                  timeoutMs);
     if (!seen || !::IsWindow(dialog)) return false;
   }
   return true;

@@ -611,9 +611,9 @@ TEST_F(CmdTest, TraceOfTheConsoleProgram) {
   EXPECT_NE(text.substr(0, text.find('\n')).find("TrellumCmd " TRELLUM_VERSION " started: "), std::string::npos)
       << text;
   for (const char* part :
-       {" select /P ", "profile found", "ZQInitialize() = 0", "ZQRelease() = 0",
-        "ZQGetAvailableChannel(1, ", "ZQOpenChannel(1, ", "ZQSend(1, 6) = 0, sent 6 bytes: 43 4D 02 00 01 01 | CM....",
-        "received ", "OK..CM:01 ", "ZQCloseChannel(",
+       {" select /P ", "profile found", "ZQInitialize() = 0", "ZQRelease() = 0", "ZQGetAvailableChannel(1, ",
+        "ZQOpenChannel(1, ", "ZQSend(1, 6) = 0, sent 6 bytes: 43 4D 02 00 01 01 | CM....", "received ", "OK..CM:01 ",
+        "ZQCloseChannel(",
         // The select frame on channel type 1, in the remote-mode envelope.
         "sent 27 bytes: 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 43 4E 02 00 00 01 53 56 00 00 1B "
         "00 00 00 | .(R...REMOTE1CN....SV......",

@@ -77,8 +77,8 @@ class Copy {
         ready_(CreateTestEvent(tag_ + "_Ready")),
         quit_(CreateTestEvent(tag_ + "_Quit")),
         active_(CreateTestEvent(tag_ + "_Active")) {
-    std::string commandLine = "\"" + ProgramFolder() + "instance_child.exe\" \"" + base + "\" \"" + printer +
-                              "\" \"" + tag_ + "\" \"" + go + "\"";
+    std::string commandLine = "\"" + ProgramFolder() + "instance_child.exe\" \"" + base + "\" \"" + printer + "\" \"" +
+                              tag_ + "\" \"" + go + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -160,8 +160,8 @@ class TableView : public ShareMem {
   }
   std::string Name(DWORD slot) { return Raw(slot).c_str(); }
   HWND Window(DWORD slot) {
-    return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(ReadDword(
-        reinterpret_cast<const BYTE*>(Raw(slot).data()) + InstList::kWindowOffset)));
+    return reinterpret_cast<HWND>(
+        static_cast<ULONG_PTR>(ReadDword(reinterpret_cast<const BYTE*>(Raw(slot).data()) + InstList::kWindowOffset)));
   }
 
   std::vector<DWORD> InUse() {
@@ -233,10 +233,8 @@ TEST(InstanceTable, WindowHandlesFromTheTableAreSignExtended) {
     DWORD stored;
     INT_PTR window;
   } cases[] = {
-      {0x00000000u, 0},
-      {0x0001002Au, 0x0001002A},
-      {0x7FFFFFFFu, 0x7FFFFFFF},
-      {0x80001234u, static_cast<INT_PTR>(static_cast<LONG>(0x80001234u))},
+      {0x00000000u, 0},          {0x0001002Au, 0x0001002A},
+      {0x7FFFFFFFu, 0x7FFFFFFF}, {0x80001234u, static_cast<INT_PTR>(static_cast<LONG>(0x80001234u))},
       {0xFFFFFFFFu, -1},
   };
   for (const Case& c : cases) {

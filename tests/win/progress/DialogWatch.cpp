@@ -23,15 +23,11 @@ LRESULT DialogWatch::Send(WPARAM code, LPARAM value) const {
   return ::SendMessageA(dialog_, WM_PROGRESS_REPORT, code, value);
 }
 
-void DialogWatch::Post(WPARAM code, LPARAM value) const {
-  ::PostMessageA(dialog_, WM_PROGRESS_REPORT, code, value);
-}
+void DialogWatch::Post(WPARAM code, LPARAM value) const { ::PostMessageA(dialog_, WM_PROGRESS_REPORT, code, value); }
 
 int DialogWatch::Pos() const { return static_cast<int>(::SendMessageA(Item(IDC_PROGRESS), PBM_GETPOS, 0, 0)); }
 
-int DialogWatch::Upper() const {
-  return static_cast<int>(::SendMessageA(Item(IDC_PROGRESS), PBM_GETRANGE, FALSE, 0));
-}
+int DialogWatch::Upper() const { return static_cast<int>(::SendMessageA(Item(IDC_PROGRESS), PBM_GETRANGE, FALSE, 0)); }
 
 std::string DialogWatch::Text() const {
   wchar_t text[512] = {};

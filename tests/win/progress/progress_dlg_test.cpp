@@ -44,8 +44,8 @@ TEST(ProgressDlg, AnswersEveryCodeAndClosesWithIdokAndAFullBar) {
   ScriptedRun run = RunScripted(
       [&](const DialogWatch& dlg) {
         dlg.SetRange(6);
-        seen.answers.push_back(dlg.Send(PROGRESS_STEP));   // 1
-        seen.positions.push_back(dlg.Pos());               // 1
+        seen.answers.push_back(dlg.Send(PROGRESS_STEP));  // 1
+        seen.positions.push_back(dlg.Pos());              // 1
         upper = dlg.Upper();
         seen.answers.push_back(dlg.Send(PROGRESS_QUERY));  // 1, the bar stays
         seen.positions.push_back(dlg.Pos());

@@ -115,7 +115,8 @@ TEST(Profile, StorePathsUpTo255CharactersAreUsed) {
   for (size_t length : {255u, 256u}) {
     TempFolder folder;
     std::string model = UniqueName("SettingsModel");
-    std::string file = folder.Write(std::string(length - folder.path().size() - 1, 'p'), "[" + model + "]\r\nSlipMax=3\r\n");
+    std::string file =
+        folder.Write(std::string(length - folder.path().size() - 1, 'p'), "[" + model + "]\r\nSlipMax=3\r\n");
     ASSERT_EQ(length, file.size());
     ASSERT_TRUE(FileExists(file));
     StoreEntry entry(model, file);
@@ -136,7 +137,8 @@ TEST(Profile, FirstSectionOfTheModelAndLongLines) {
   // Lines far longer than any read buffer, and a CR LF pair split across reads.
   std::string pad(4094, 'x');
   std::string longValue(20000, 'v');
-  ProfileFixture fixture(";" + pad + "\r\n[{model}]\r\nBig=\"" + longValue + "\"\r\nSlipMax=7\r\n[{model}]\r\nOnlySecond=1\r\n");
+  ProfileFixture fixture(";" + pad + "\r\n[{model}]\r\nBig=\"" + longValue +
+                         "\"\r\nSlipMax=7\r\n[{model}]\r\nOnlySecond=1\r\n");
   Profile profile(fixture.model().c_str());
   ASSERT_TRUE(profile.IsOpen());
   EXPECT_EQ(longValue, profile.GetString("Big", ""));
@@ -149,13 +151,13 @@ TEST(Profile, FileIsSharedForReadingOnlyWhileOpen) {
   {
     Profile profile(fixture.model().c_str());
     ASSERT_TRUE(profile.IsOpen());
-    platform::Handle reader(::CreateFileA(fixture.file().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, 0, nullptr));
+    platform::Handle reader(::CreateFileA(fixture.file().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_TRUE(reader);
     Profile second(fixture.model().c_str());
     EXPECT_TRUE(second.IsOpen());
-    platform::Handle writer(::CreateFileA(fixture.file().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, 0, nullptr));
+    platform::Handle writer(::CreateFileA(fixture.file().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_FALSE(writer);
     EXPECT_EQ(1, profile.GetNumber("SlipMax", 0));
   }
@@ -165,8 +167,8 @@ TEST(Profile, FileIsSharedForReadingOnlyWhileOpen) {
 
 TEST(Profile, FileOpenForWritingElsewhereIsNotOpened) {
   ProfileFixture fixture("[{model}]\r\nSlipMax=1\r\n");
-  platform::Handle writer(::CreateFileA(fixture.file().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, 0, nullptr));
+  platform::Handle writer(::CreateFileA(fixture.file().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(writer);
   Profile profile(fixture.model().c_str());
   EXPECT_FALSE(profile.IsOpen());

@@ -23,7 +23,9 @@ class RegistryTest : public ::testing::Test {
   void Put(const char* name, DWORD type, const std::string& bytes) {
     ASSERT_EQ(ERROR_SUCCESS, raw_.SetValue(name, type, bytes.data(), static_cast<DWORD>(bytes.size())));
   }
-  void PutText(const char* name, const std::string& text) { Put(name, REG_SZ, std::string(text.c_str(), text.size() + 1)); }
+  void PutText(const char* name, const std::string& text) {
+    Put(name, REG_SZ, std::string(text.c_str(), text.size() + 1));
+  }
   bool HasValue(const char* name) {
     DWORD size = 0;
     return raw_.QueryValue(name, nullptr, size) == ERROR_SUCCESS;

@@ -52,8 +52,8 @@ class ResponseFileTest : public ::testing::Test {
 TEST_F(ResponseFileTest, FirstLineIsReadAndTheFileDeleted) {
   // A first line longer than any read buffer, Shift-JIS values, CR LF line end.
   std::string port(6000, 'o');
-  std::string file = Write("response.txt", "/P \"\x95\x5C\x8E\xA6 Printer\" /O " + port +
-                                               " /M ZQ-100\r\n/P second-line /X ignored\r\n");
+  std::string file = Write(
+      "response.txt", "/P \"\x95\x5C\x8E\xA6 Printer\" /O " + port + " /M ZQ-100\r\n/P second-line /X ignored\r\n");
   EXPECT_TRUE(Parse("/F \"" + file + "\""));
   // Read in the system code page (932 here), as the status tool writes it; held in UTF-8.
   EXPECT_EQ(u8"表示 Printer", app.m_strPrinter);
@@ -92,8 +92,9 @@ TEST_F(ResponseFileTest, RefusedFilesAreStillDeleted) {
 
 TEST_F(ResponseFileTest, FileOpenForWritingElsewhereIsLeftAlone) {
   std::string file = Write("r.txt", "/P x /O y /M z");
-  platform::Handle writer(::CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, 0, nullptr));
+  platform::Handle writer(::CreateFileA(file.c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        0, nullptr));
   ASSERT_TRUE(writer);
   EXPECT_FALSE(Parse("/F " + file));
   EXPECT_EQ("", app.m_strPrinter);
