@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/Utf8.h"
+
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
@@ -50,24 +52,6 @@ char32_t NextCodePoint(std::string_view text, size_t& i) {
   }
   i += length;
   return value;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 bool IsWide(char32_t c) {
@@ -133,7 +117,7 @@ std::string JsonString(std::string_view utf8) {
           out += kHex[c >> 4];
           out += kHex[c & 0xF];
         } else {
-          AppendUtf8(out, c);
+          utf8::Append(out, c);
         }
     }
   }
