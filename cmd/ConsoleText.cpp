@@ -14,23 +14,13 @@ bool IsConsoleHandle(HANDLE handle) {
   return handle && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != FALSE;
 }
 
-std::wstring Widen(std::string_view text, UINT codePage) {
-  if (text.empty()) return std::wstring();
-  const int length = ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0) {
-    ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-  }
-  return wide;
-}
-
 }  // namespace
 
 OutputStream::OutputStream(DWORD which) : m_handle(::GetStdHandle(which)), m_console(IsConsoleHandle(m_handle)) {}
 
 void OutputStream::WriteUtf8(std::string_view text) const {
   if (m_console) {
-    WriteWide(Widen(text, CP_UTF8));
+    WriteWide(platform::Wide(text));
   } else {
     WriteBytes(text);
   }
