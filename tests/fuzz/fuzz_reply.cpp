@@ -40,7 +40,7 @@ void CheckFields(const SlipMemory& slip) {
   }
   // The 20-byte name field read as code page 932: at most three UTF-8 bytes per byte.
   const std::string name = slip.GetName();
-  Check(name.size() <= 3 * 20);
+  Check(name.size() <= size_t{3} * 20);
   Check(IsWholeUtf8(name));
   Check(name.find('\0') == std::string::npos);
   if (length < 21) Check(name.empty());

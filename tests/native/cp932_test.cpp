@@ -42,6 +42,8 @@ TEST(Cp932, TextReadsAsWindowsReadsIt) {
 }
 
 TEST(Cp932, DecodeTellsWidthAndWhetherTheCodePageAssignsIt) {
+  // A table of cases reads best in this order; its padding costs nothing.
+  // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
   struct Case {
     std::string bytes;
     char32_t code;

@@ -180,6 +180,8 @@ TEST(SlipMemory, FieldsOfARecord) {
   const std::string twentyBytes = "ABCDEFGHIJKLMNOPQRST";
   const std::string shiftJis = "\x93\x60\x95\x5B A4";  // 伝票 A4
   const std::string shiftJisRead = u8"伝票 A4";
+  // A table of cases reads best in this order; its padding costs nothing.
+  // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding)
   struct Case {
     const char* what;
     std::string notation;
