@@ -13,6 +13,7 @@
 #include "CmdProcess.h"
 #include "TrellumVersion.h"
 #include "EndToEnd.h"
+#include "TraceSetting.h"
 #include "platform/RegKey.h"
 #include "app/InstList.h"
 #include "platform/TraceLog.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr DWORD kRunTimeoutMs = 60000;
-constexpr const char* kSettingsKey = "Software\\MORAV\\ZQPrinter\\Trellum";
 
 // The mixed printer as the console program lists it: the earlier of two current presets is
 // available, the short reply (5) has no row, preset 6 carries its profile label in the text.
@@ -75,33 +75,6 @@ class TraceFile {
 
  private:
   std::string path_;
-};
-
-// Sets "TraceFile" in the user settings key for one test and puts back what was there.
-class TraceSetting {
- public:
-  explicit TraceSetting(const std::string& path, DWORD type = REG_SZ) {
-    platform::RegKey key;
-    if (key.Create(HKEY_CURRENT_USER, kSettingsKey, KEY_ALL_ACCESS) != ERROR_SUCCESS) return;
-    char old[512];
-    DWORD size = sizeof old;
-    had_ = key.QueryValue("TraceFile", old, size) == ERROR_SUCCESS;
-    if (had_) old_.assign(old, size);
-    key.SetValue("TraceFile", type, path.c_str(), static_cast<DWORD>(path.size() + 1));
-  }
-  ~TraceSetting() {
-    platform::RegKey key;
-    if (key.Open(HKEY_CURRENT_USER, kSettingsKey, KEY_ALL_ACCESS) != ERROR_SUCCESS) return;
-    if (had_) {
-      key.SetValue("TraceFile", REG_SZ, old_.data(), static_cast<DWORD>(old_.size()));
-    } else {
-      ::RegDeleteValueA(key.get(), "TraceFile");
-    }
-  }
-
- private:
-  bool had_ = false;
-  std::string old_;
 };
 
 class CmdTest : public EndToEndTest {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "EndToEnd.h"
+#include "TraceSetting.h"
 #include "platform/RegKey.h"
 #include "res/resource.h"
 
 namespace {
 
 constexpr DWORD kHelpContext = HID_BASE_RESOURCE + IDD_SELECT_DIALOG;
-constexpr const char* kSettingsKey = "Software\\MORAV\\ZQPrinter\\Trellum";
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -75,31 +75,8 @@ class ProgramCopy {
 // The support trace named by the user settings while the test runs, put back afterwards.
 class HelpTrace {
  public:
-  HelpTrace() {
-    char temp[MAX_PATH];
-    char file[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
-    ::GetTempFileNameA(temp, "hlp", 0, file);
-    path_ = file;
-    platform::RegKey key;
-    if (key.Create(HKEY_CURRENT_USER, kSettingsKey, KEY_ALL_ACCESS) != ERROR_SUCCESS) return;
-    char old[512];
-    DWORD size = sizeof old;
-    had_ = key.QueryValue("TraceFile", old, size) == ERROR_SUCCESS;
-    if (had_) old_.assign(old, size);
-    key.SetValue("TraceFile", REG_SZ, path_.c_str(), static_cast<DWORD>(path_.size() + 1));
-  }
-  ~HelpTrace() {
-    platform::RegKey key;
-    if (key.Open(HKEY_CURRENT_USER, kSettingsKey, KEY_ALL_ACCESS) == ERROR_SUCCESS) {
-      if (had_) {
-        key.SetValue("TraceFile", REG_SZ, old_.data(), static_cast<DWORD>(old_.size()));
-      } else {
-        ::RegDeleteValueA(key.get(), "TraceFile");
-      }
-    }
-    ::DeleteFileA(path_.c_str());
-  }
+  HelpTrace() : path_(NewTempFile()), setting_(path_) {}
+  ~HelpTrace() { ::DeleteFileA(path_.c_str()); }
   const std::string& path() const { return path_; }
   // The first trace line that holds part, once it is there (empty after timeoutMs).
   std::string WaitForLine(const std::string& part, DWORD timeoutMs) const {
@@ -119,9 +96,16 @@ class HelpTrace {
   }
 
  private:
+  static std::string NewTempFile() {
+    char temp[MAX_PATH];
+    char file[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    ::GetTempFileNameA(temp, "hlp", 0, file);
+    return file;
+  }
+
   std::string path_;
-  bool had_ = false;
-  std::string old_;
+  TraceSetting setting_;
 };
 
 // The windows of help viewers in other processes than ours and the program's, and their
