@@ -101,10 +101,9 @@ if [ -n "$folder" ]; then
   fi
 
   note "the same version again"
-  before=$(cd "$folder" && stat -c '%n %Y %s' ./*)
-  sleep 1
+  before=$(cd "$folder" && stat -c '%n %y %s' ./*)
   msiexec /i "$(winpath "$msi")" /qn || fail "installing $version twice ended with $?"
-  [ "$(cd "$folder" && stat -c '%n %Y %s' ./*)" = "$before" ] || fail "installing $version twice changed the files"
+  [ "$(cd "$folder" && stat -c '%n %y %s' ./*)" = "$before" ] || fail "installing $version twice changed the files"
 
   note "upgrade to $raised"
   msiexec /i "$(winpath "$msi_raised")" /qn || fail "the upgrade to $raised ended with $?"
