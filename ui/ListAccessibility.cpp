@@ -50,6 +50,12 @@ bool ListAccessibility::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam
     m_list.Attach(nullptr);
     return false;
   }
+  if (message == WM_SETFOCUS && m_list.GetHwnd()) {
+    // The list settles its focused row first; a reader then hears the row the keyboard is on.
+    result = ::DefSubclassProc(m_list.GetHwnd(), message, wParam, lParam);
+    Notify(EVENT_OBJECT_FOCUS, m_list.GetFocusedRow());
+    return true;
+  }
   // A request that comes while the list is being destroyed gets no new object.
   if (message != WM_GETOBJECT || !m_list.GetHwnd()) return false;
   // The object id is a 32-bit value; a 64-bit lParam may carry it sign-extended or not.

@@ -15,7 +15,8 @@
 class PresetListAccessible;
 
 // The list answers WM_GETOBJECT for its client area with a PresetListAccessible, made on the
-// first request; its rows show the same words in a tip when the pointer rests on them.
+// first request, and tells readers when it takes the keyboard focus; its rows show the same
+// words in a tip when the pointer rests on them.
 class ListAccessibility {
  public:
   ListAccessibility() = default;

@@ -251,6 +251,12 @@ TEST_F(AccessibilityTest, TheChosenRowMovesWithAClickAndStaysWhenSavesConfirmati
   EXPECT_EQ(std::vector<long>{6}, reader_->CheckedRows());
   EXPECT_EQ("選択中、給紙方法：後トラクタ", reader_->Description(6));
   EXPECT_EQ("", SelectChannelLog());
+
+  // Back from Save to the list: the reader hears the row the keyboard is on.
+  listener.Clear();
+  ::PostMessageA(dialog_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+  EXPECT_TRUE(listener.WaitFor(EVENT_OBJECT_FOCUS, list, 6));
+  EXPECT_TRUE(reader_->State(6) & STATE_SYSTEM_FOCUSED);
   CloseWithEscape();
 }
 
