@@ -71,7 +71,9 @@ trellum_folder_library(trellum_settings settings)
 trellum_folder_library(trellum_printer printer)
 trellum_folder_library(trellum_ui ui)
 trellum_folder_library(trellum_app app)
-target_link_libraries(trellum_platform PUBLIC comctl32 user32 gdi32 advapi32 kernel32 shlwapi)
+target_link_libraries(trellum_platform PUBLIC comctl32 user32 gdi32 advapi32 kernel32 shlwapi ole32)
+# The list's accessible object (ui/) is handed out through Active Accessibility.
+target_link_libraries(trellum_ui PUBLIC oleacc oleaut32 ole32)
 # The layers depend one way: platform <- settings <- printer <- ui <- app.
 target_link_libraries(trellum_settings PUBLIC trellum_platform)
 target_link_libraries(trellum_printer PUBLIC trellum_settings)

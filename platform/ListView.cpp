@@ -95,6 +95,11 @@ int ListView::GetFirstSelected() const {
   return static_cast<int>(::SendMessageW(m_hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
+int ListView::GetFocusedRow() const {
+  if (!m_hwnd) return -1;
+  return static_cast<int>(::SendMessageW(m_hwnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
 HIMAGELIST ListView::SetImageList(HIMAGELIST images, int kind) const {
   return reinterpret_cast<HIMAGELIST>(::SendMessageW(m_hwnd, LVM_SETIMAGELIST, kind, reinterpret_cast<LPARAM>(images)));
 }

@@ -38,6 +38,8 @@ class ListView {
   bool EnsureVisible(int row) const;
   // The lowest-numbered selected row, or -1 when no row is selected.
   int GetFirstSelected() const;
+  // The row with the focus (the list's own, whether or not the list has the keyboard's), or -1.
+  int GetFocusedRow() const;
 
   // The list's previous image list of that kind (LVSIL_STATE, ...), which it no longer uses.
   HIMAGELIST SetImageList(HIMAGELIST images, int kind) const;

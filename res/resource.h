@@ -49,6 +49,11 @@
 #define IDS_LOADING              10
 #define IDS_CANCELLING           11
 #define IDS_FIRST_ROW_NAME       12
+// The rows' states and default action in words, for screen readers and the rows' tips
+#define IDS_STATE_CHOSEN         20
+#define IDS_STATE_AVAILABLE      21
+#define IDS_STATE_UNAVAILABLE    22
+#define IDS_ACTION_CHOOSE        23
 #define IDS_SETTINGS_KEY         10000
 #define IDS_RECEIVE_TIMEOUT      10001
 #define IDS_RECEIVE_ATTEMPTS     10002

@@ -13,6 +13,8 @@
 #
 # TRELLUM_DEMO_DPI=144 ./run demo shows the program at that DPI: the user's LogPixels value in the
 # Wine prefix, which Wine reads when a program starts, is set for the demo and put back after it.
+# TRELLUM_DEMO_CONTRAST=1 shows it in a high-contrast colour scheme (white on black, as Windows'
+# "High Contrast Black"): the user's colours in the prefix are set the same way and put back.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/wine-env.sh"
@@ -78,6 +80,38 @@ restore_dpi() {
   fi
 }
 
+COLORS_KEY='HKCU\Control Panel\Colors'
+COLORS_SAVED=$DEMO/colors-saved.reg
+CONTRAST_SET=
+# The system colours of Windows' "High Contrast Black" scheme that a dialog and a list view use.
+HIGH_CONTRAST_COLORS=(
+  Background "0 0 0" Window "0 0 0" WindowText "255 255 255" WindowFrame "255 255 255"
+  ButtonFace "0 0 0" ButtonText "255 255 255" ButtonShadow "128 128 128" ButtonHilight "255 255 255"
+  ButtonDkShadow "255 255 255" ButtonLight "255 255 255" GrayText "63 242 63" Hilight "26 235 255"
+  HilightText "0 0 0" HotTrackingColor "255 255 0" InfoWindow "0 0 0" InfoText "255 255 255"
+  ActiveTitle "0 0 0" TitleText "255 255 255" ActiveBorder "255 255 255" InactiveTitle "0 0 0"
+  InactiveTitleText "0 255 0" Menu "0 0 0" MenuText "255 255 255" Scrollbar "0 0 0"
+  GradientActiveCaption "0 0 0" GradientInactiveCaption "0 0 0"
+)
+set_demo_contrast() {
+  [ "${TRELLUM_DEMO_CONTRAST:-}" = 1 ] || return 0
+  mkdir -p "$DEMO"
+  rm -f "$COLORS_SAVED"
+  wine reg export "$COLORS_KEY" "$(winpath "$COLORS_SAVED")" >/dev/null 2>&1 </dev/null || true
+  CONTRAST_SET=1
+  local i
+  for ((i = 0; i < ${#HIGH_CONTRAST_COLORS[@]}; i += 2)); do
+    wine reg add "$COLORS_KEY" /v "${HIGH_CONTRAST_COLORS[i]}" /t REG_SZ /d "${HIGH_CONTRAST_COLORS[i + 1]}" /f \
+      >/dev/null 2>&1 </dev/null
+  done
+}
+restore_contrast() {
+  [ -n "$CONTRAST_SET" ] || return 0
+  wine reg delete "$COLORS_KEY" /f >/dev/null 2>&1 </dev/null || true
+  [ -s "$COLORS_SAVED" ] && wine regedit /S "$(winpath "$COLORS_SAVED")" >/dev/null 2>&1 </dev/null
+  rm -f "$COLORS_SAVED"
+}
+
 EMULATOR_PID=
 EXPLORER_PID=
 stop_started() {
@@ -85,6 +119,7 @@ stop_started() {
   [ -n "$EMULATOR_PID" ] && kill "$EMULATOR_PID" 2>/dev/null || true
   [ -n "$EMULATOR_PID" ] && wait "$EMULATOR_PID" 2>/dev/null || true
   restore_dpi || true
+  restore_contrast || true
 }
 trap stop_started EXIT
 
@@ -149,6 +184,7 @@ install_program
 register_profile
 unset ZQAPI_INI
 set_demo_dpi
+set_demo_contrast
 start_emulator
 show_command
 if [ "${TRELLUM_OWN_XVFB:-}" = 1 ]; then take_snapshot; else show_dialog; fi

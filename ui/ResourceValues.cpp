@@ -31,3 +31,13 @@ PresetRowSources PresetRowTextsFromResources() {
   texts.undefinedText = platform::LoadResString(IDS_UNDEFINED);
   return texts;
 }
+
+RowWords RowWordsFromResources() {
+  RowWords words;
+  words.chosen = platform::LoadResString(IDS_STATE_CHOSEN);
+  words.available = platform::LoadResString(IDS_STATE_AVAILABLE);
+  words.unavailable = platform::LoadResString(IDS_STATE_UNAVAILABLE);
+  words.paperPath = platform::LoadResString(IDS_COLUMN_PAPER_PATH);
+  words.choose = platform::LoadResString(IDS_ACTION_CHOOSE);
+  return words;
+}

@@ -93,6 +93,7 @@ BOOL SelectDlg::OnInitDialog() {
 
   SetStateImagesForDpi(m_dpiScaler.GetDpi());
   SetUpColumns();
+  m_accessibility.Attach(m_listPresets.GetHwnd(), RowWordsFromResources(), [this](int row) { ChooseRow(row); });
   ::SetFocus(m_listPresets.GetHwnd());
 
   if (!BuildList()) {
@@ -189,7 +190,7 @@ bool SelectDlg::BuildList() {
 }
 
 void SelectDlg::AddPresetRow(int row, const PresetRow& preset) {
-  const RowState state = IsSelectable(preset.state) ? StateAvailable : StateUnavailable;
+  const RowState state = ListedState(preset.state);
   if (preset.state == PresetState::Undefined) {
     m_listPresets.InsertItem(row, preset.text, preset.number, platform::StateImageBits(state), LVIS_STATEIMAGEMASK);
     return;
@@ -249,6 +250,7 @@ void SelectDlg::OnRefresh() {
     m_bUserChose = row >= 0 && row == m_nCurrent;
   }
   m_listPresets.EnsureVisible(m_nCurrent);
+  m_accessibility.OnListRebuilt();
 }
 
 // Selects the row and looks at it as after the user's click.
@@ -314,6 +316,12 @@ bool SelectDlg::OnCommand(WORD id, WORD code, HWND control) {
 bool SelectDlg::OnNotify(const NMHDR& header, LRESULT& result) {
   if (header.idFrom != IDC_LIST_PRESETS) return false;
   switch (header.code) {
+    case LVN_ITEMCHANGED:
+      m_accessibility.OnItemChanged(reinterpret_cast<const NMLISTVIEW&>(header));
+      return false;
+    case LVN_GETINFOTIPW:
+      m_accessibility.OnGetInfoTip(const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header)));
+      break;
     case NM_CLICK:
     case NM_RCLICK:
     case LVN_KEYDOWN:
@@ -397,6 +405,8 @@ void SelectDlg::OnHelp() {
 }
 
 void SelectDlg::OnDestroy() {
+  // Readers that still hold the list's object hear from now on that it is gone.
+  m_accessibility.Detach();
   m_pInstList.reset();
   ::WinHelpW(GetHwnd(), platform::Wide(platform::ProgramHelpFile()).c_str(), HELP_QUIT, 0);
   m_helpViewer.CloseAll();

@@ -13,6 +13,8 @@
 #include "platform/ImageList.h"
 #include "platform/ListView.h"
 #include "ui/InstanceRegistration.h"
+#include "ui/ListAccessibility.h"
+#include "ui/RowDescription.h"
 
 struct PresetRow;
 namespace platform {
@@ -36,11 +38,8 @@ class SelectDlg : public platform::Dialog {
   // loop rather than from inside the key's translation. wParam and lParam are 0.
   static constexpr UINT WM_REFRESHPRESETS = WM_APP + 2;
 
-  enum RowState : UINT {
-    StateUnavailable = 1,  // red prohibition sign: cannot be chosen
-    StateChosen = 2,       // solid green arrow: the chosen row
-    StateAvailable = 3,    // hollow yellow arrow: can be chosen
-  };
+  // The rows' state images (ui/RowDescription.h): unavailable, chosen, available.
+  using RowState = ::RowState;
 
   static constexpr int kDefaultColumnWidth = 150;  // at 96 DPI
 
@@ -117,6 +116,8 @@ class SelectDlg : public platform::Dialog {
   platform::ImageList m_imageState;
   platform::Button m_btnSave;
   platform::ListView m_listPresets;
+  // What screen readers and the rows' tips say of the list.
+  ListAccessibility m_accessibility;
   HICON m_hIcon = nullptr;
   // The icon at the sizes the dialog's DPI wants: title bar and task switcher (large), caption
   // (small); the large one also in the dialog's icon control.
