@@ -49,6 +49,7 @@
 #define IDS_LOADING              10
 #define IDS_CANCELLING           11
 #define IDS_FIRST_ROW_NAME       12
+#define IDS_HELP_MISSING         21
 #define IDS_SETTINGS_KEY         10000
 #define IDS_RECEIVE_TIMEOUT      10001
 #define IDS_RECEIVE_ATTEMPTS     10002
