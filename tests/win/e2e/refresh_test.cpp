@@ -265,7 +265,12 @@ TEST_F(RefreshTest, ACancelledRefreshThatWaitsForASlowLibraryKeepsTheDialogAlive
   EXPECT_EQ(CountOf(ReadWholeFile(tracePath), "ZQCloseChannel("), closesBefore + 1);
   std::printf("%d message-loop checks passed while the library closed its channel for %lu ms\n", checks,
               static_cast<unsigned long>(kCloseMs));
-  PostKey(list_ ? list_->hwnd() : dialog_, VK_ESCAPE);
+  // A refresh that did not finish says so, as a failed one does.
+  HWND failure = program_.WaitForWindow(shown::kProgramTitle, kWindowTimeoutMs);
+  ASSERT_NE(nullptr, failure);
+  PostClick(::GetDlgItem(failure, IDOK));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(failure); }, kWindowTimeoutMs));
+  ::PostMessageA(dialog_, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(program_.WaitForExit(kWindowTimeoutMs));
   ::DeleteFileA(tracePath.c_str());
 }
