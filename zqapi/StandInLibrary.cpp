@@ -23,7 +23,7 @@ void SlowCloseIfAsked() {
   const DWORD n = GetEnvironmentVariableA("ZQAPI_CLOSE_DELAY_MS", value, sizeof value);
   if (n == 0 || n >= sizeof value) return;
   const unsigned long ms = std::strtoul(value, nullptr, 10);
-  if (ms > 0 && ms <= 60000) Sleep(static_cast<DWORD>(ms));
+  if (ms > 0 && ms <= 600000) Sleep(static_cast<DWORD>(ms));
 }
 
 }  // namespace

@@ -221,7 +221,8 @@ size_t CountOf(const std::string& text, const std::string& part) {
 }
 
 TEST_F(RefreshTest, ACancelledRefreshThatWaitsForASlowLibraryKeepsTheDialogAliveAndSaysSo) {
-  constexpr DWORD kCloseMs = 6000;
+  // Long enough for the checks below on an emulated CPU too.
+  const DWORD kCloseMs = ScaledTimeoutMs(5000);
   char temp[MAX_PATH];
   char file[MAX_PATH];
   ::GetTempPathA(MAX_PATH, temp);
@@ -254,7 +255,7 @@ TEST_F(RefreshTest, ACancelledRefreshThatWaitsForASlowLibraryKeepsTheDialogAlive
   // the progress dialog stays up.
   int checks = 0;
   while (::GetTickCount64() - cancelled < kCloseMs / 2) {
-    EXPECT_TRUE(WaitUntilHandled(dialog_, 1000)) << "check " << checks;
+    EXPECT_TRUE(WaitUntilHandled(dialog_, ScaledTimeoutMs(1000))) << "check " << checks;
     EXPECT_TRUE(::IsWindowVisible(progress)) << "check " << checks;
     ++checks;
   }
