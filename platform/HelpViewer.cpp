@@ -14,7 +14,9 @@ bool HelpViewer::Load() {
   if (m_function) return true;
   Library library;
   if (library.LoadFromSystemFolder("hhctrl.ocx") != 0) return false;
-  m_function = reinterpret_cast<HtmlHelpFunction>(::GetProcAddress(library.get(), "HtmlHelpW"));
+  // GetProcAddress gives a generic function pointer; HTML Help's header fixes the type.
+  m_function =
+      reinterpret_cast<HtmlHelpFunction>(reinterpret_cast<void*>(::GetProcAddress(library.get(), "HtmlHelpW")));
   // Kept until the process ends (see the class); loading it again only counts up.
   if (m_function) library.release();
   return m_function != nullptr;
