@@ -23,6 +23,8 @@ constexpr const char* kProgram = "TrellumCmd";
 // After its line, the time-out gives the run this long to close the printer's channel itself;
 // a library call that has not returned by then is not waited for.
 constexpr DWORD kTimeoutGraceMs = 1000;
+// What a way out that ends at once waits for the trace's last lines.
+constexpr DWORD kTraceAtEndMs = 250;
 
 OutputRow ToOutputRow(const PresetRow& row) {
   OutputRow out;
@@ -331,6 +333,8 @@ void CmdApp::EndNow(int code, const std::string& traceText, const std::string& w
   m_trace.Write(traceText);
   if (!what.empty()) Fail(code, what);
   m_trace.Write(std::string(kProgram) + " ended at once with exit code " + std::to_string(code));
+  // The lines get this long to reach the file; a trace that is busy (a hung share) is left behind.
+  m_trace.Flush(kTraceAtEndMs);
   ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
   for (;;) ::Sleep(INFINITE);
 }

@@ -3,6 +3,7 @@
 
 #include <htmlhelp.h>
 
+#include "platform/Library.h"
 #include "platform/Unicode.h"
 
 namespace platform {
@@ -11,9 +12,13 @@ HelpViewer::~HelpViewer() { CloseAll(); }
 
 bool HelpViewer::Load() {
   if (m_function) return true;
-  if (m_library.LoadFromSystemFolder("hhctrl.ocx") != 0) return false;
-  m_function = reinterpret_cast<HtmlHelpFunction>(::GetProcAddress(m_library.get(), "HtmlHelpW"));
-  if (!m_function) m_library.reset();
+  Library library;
+  if (library.LoadFromSystemFolder("hhctrl.ocx") != 0) return false;
+  // GetProcAddress gives a generic function pointer; HTML Help's header fixes the type.
+  m_function =
+      reinterpret_cast<HtmlHelpFunction>(reinterpret_cast<void*>(::GetProcAddress(library.get(), "HtmlHelpW")));
+  // Kept until the process ends (see the class); loading it again only counts up.
+  if (m_function) library.release();
   return m_function != nullptr;
 }
 

@@ -4,18 +4,18 @@
 
 #include <string>
 
-#include "platform/Library.h"
-
 namespace platform {
 
 // The help viewer of compiled HTML help files (.chm). Windows has had it since Windows 98; it is
-// loaded at run time, so that a program without help never maps it.
+// loaded at run time, so that a program without help never maps it. Once loaded it stays until
+// the process ends: HTML Help's own threads still run after HH_CLOSE_ALL has returned, and
+// unloading the library under them crashes the program.
 class HelpViewer {
  public:
   HelpViewer() = default;
   HelpViewer(const HelpViewer&) = delete;
   HelpViewer& operator=(const HelpViewer&) = delete;
-  // Closes the help windows it opened before the library goes.
+  // Closes the help windows it opened; the library stays.
   ~HelpViewer();
 
   // Opens file at the topic mapped to the help context: the help window, or null when HTML
@@ -28,7 +28,6 @@ class HelpViewer {
   using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
   bool Load();
 
-  Library m_library;
   HtmlHelpFunction m_function = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/FilePath.h"
 #include "platform/Unicode.h"
 
 namespace platform {
@@ -14,9 +15,11 @@ constexpr size_t kBufferSize = 4096;
 
 DWORD TextFile::Open(const char* path, Access access) {
   Close();
+  // Refused by its name: opening a pipe would already connect to whoever serves it.
+  if (path && NamesPipeOrMailslot(path)) return ERROR_BAD_FILE_TYPE;
   const DWORD rights = GENERIC_READ | (access == Access::ReadAndDelete ? DELETE : 0);
   Handle file(::CreateFileW(Wide(path ? path : "").c_str(), rights, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+                            FILE_ATTRIBUTE_NORMAL | kNoImpersonation, nullptr));
   if (!file) return ::GetLastError();
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
   m_file = std::move(file);

@@ -22,7 +22,8 @@ class TextFile {
 
   // Opens an existing file on disk (path in UTF-8) for reading; others may read it too but not write it while
   // it is open. Pipes, consoles and other devices are refused (ERROR_BAD_FILE_TYPE) before
-  // anything is read from them, so a reader that never writes cannot stall us. ReadAndDelete
+  // anything is read from them, so a reader that never writes cannot stall us; a pipe's name,
+  // here or on a server, is refused before it is opened. ReadAndDelete
   // also lets MarkForDeletion delete the file. Returns 0 or the Win32 error of the failure.
   DWORD Open(const char* path, Access access = Access::Read);
   bool IsOpen() const { return static_cast<bool>(m_file); }

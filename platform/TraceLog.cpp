@@ -3,9 +3,14 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <memory>
+#include <deque>
+#include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 
+#include "platform/FilePath.h"
+#include "platform/Handle.h"
 #include "platform/TraceText.h"
 #include "platform/Unicode.h"
 
@@ -43,8 +48,7 @@ bool IsAbsoluteFilePath(const std::string& path) {
   return path.size() >= 5 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]);
 }
 
-// The device namespaces ("\\.\pipe\x", "\\?\..."): opening a pipe there would already
-// connect to whoever serves it.
+// The device namespaces ("\\.\NUL", "\\?\..."): no trace file lives there.
 bool IsDevicePath(const std::string& path) {
   return path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == '.' || path[2] == '?') &&
          IsSeparator(path[3]);
@@ -53,7 +57,7 @@ bool IsDevicePath(const std::string& path) {
 HANDLE OpenForAppend(const std::string& path) {
   return ::CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA | GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+                       FILE_ATTRIBUTE_NORMAL | kNoImpersonation, nullptr);
 }
 
 // One open on a thread of its own, so that the caller can stop waiting for it. Whoever comes
@@ -63,30 +67,27 @@ struct PendingOpen {
   std::condition_variable done;
   bool finished = false;
   bool abandoned = false;
-  HANDLE handle = INVALID_HANDLE_VALUE;
+  Handle handle;
 };
 
-HANDLE OpenWithBound(const std::string& path, DWORD boundMs, bool& timedOut) {
+Handle OpenWithBound(const std::string& path, DWORD boundMs, bool& timedOut) {
   auto pending = std::make_shared<PendingOpen>();
   try {
     std::thread([pending, path] {
-      HANDLE handle = OpenForAppend(path);
+      Handle handle(OpenForAppend(path));
       std::lock_guard<std::mutex> hold(pending->lock);
-      if (pending->abandoned) {
-        if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-        return;
-      }
-      pending->handle = handle;
+      if (pending->abandoned) return;  // closed here: nobody waits for it any more
+      pending->handle = std::move(handle);
       pending->finished = true;
       pending->done.notify_all();
     }).detach();
   } catch (const std::system_error&) {
-    return OpenForAppend(path);  // no thread to spare: open on the caller's, unbounded
+    return Handle(OpenForAppend(path));  // no thread to spare: open on the caller's, unbounded
   }
   std::unique_lock<std::mutex> hold(pending->lock);
   timedOut = !pending->done.wait_for(hold, std::chrono::milliseconds(boundMs), [&] { return pending->finished; });
   if (timedOut) pending->abandoned = true;
-  return pending->handle;
+  return std::move(pending->handle);
 }
 
 bool SameFile(HANDLE a, HANDLE b) {
@@ -97,21 +98,204 @@ bool SameFile(HANDLE a, HANDLE b) {
          x.nFileIndexLow == y.nFileIndexLow;
 }
 
+std::string DroppedNotice(size_t count) {
+  return trace::FormatLine(Now(),
+                           std::to_string(count) + " lines of the trace were dropped: its writer could not keep up");
+}
+
 }  // namespace
 
-TraceLog::OpenResult TraceLog::Open(const std::string& path, ULONGLONG sizeLimit, DWORD openBoundMs) {
-  m_file.reset();
-  if (IsDevicePath(path)) return OpenResult::NotADiskFile;
+// The queue between the callers and the writer thread, and the file that only the writer
+// thread touches. Shared by the TraceLog and the thread: a writer held up by a hung share may
+// outlive the TraceLog and ends with the process.
+class TraceLog::Writer {
+ public:
+  Writer(std::string path, Handle file, const Limits& limits)
+      : m_strPath(std::move(path)), m_limits(limits), m_file(std::move(file)) {}
+
+  // Queues a whole line; false when it was dropped (queue full, or the trace is closing).
+  bool Push(std::string line) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_bStopping) return false;
+    if (m_queue.size() >= m_limits.queueLines) {
+      ++m_nDropped;
+      return false;
+    }
+    // The count stands where the lines are missing.
+    if (m_nDropped > 0) m_queue.push_back(DroppedNotice(std::exchange(m_nDropped, 0)));
+    m_queue.push_back(std::move(line));
+    m_wake.notify_one();
+    return true;
+  }
+
+  bool WaitUntilWritten(DWORD boundMs) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    return m_idle.wait_for(hold, std::chrono::milliseconds(boundMs),
+                           [&] { return m_bEnded || (m_queue.empty() && !m_bWriting); });
+  }
+
+  // No more lines: the thread writes what is queued and ends.
+  bool Stop(DWORD boundMs) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_bStopping = true;
+    m_wake.notify_one();
+    return m_idle.wait_for(hold, std::chrono::milliseconds(boundMs), [&] { return m_bEnded; });
+  }
+
+  // The writer thread's body.
+  void Run() {
+    for (;;) {
+      std::string line;
+      {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_wake.wait(hold, [&] { return !m_queue.empty() || m_bStopping; });
+        if (m_queue.empty()) {
+          if (m_nDropped > 0) line = DroppedNotice(std::exchange(m_nDropped, 0));
+          if (line.empty()) {
+            m_bEnded = true;
+            m_idle.notify_all();
+            return;
+          }
+        } else {
+          line = std::move(m_queue.front());
+          m_queue.pop_front();
+        }
+        m_bWriting = true;
+      }
+      Append(line);
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_bWriting = false;
+      if (m_queue.empty()) m_idle.notify_all();
+    }
+  }
+
+ private:
+  void Append(const std::string& line);
+  // The lock of this run's file, waited for at most once in the run: after one time-out the
+  // lines go out without it (a line written unlocked rarely mixes with another copy's; a line
+  // not written would hide more).
+  bool TakeLock(OVERLAPPED& range);
+  bool LockWithBound(OVERLAPPED& range) const;
+  // Under the lock of a file past the size limit: moves it aside and starts a new one, or
+  // follows another copy that has done so already. 0, or the system's error.
+  DWORD Rotate();
+  void WriteRaw(const std::string& line) const {
+    DWORD written = 0;
+    ::WriteFile(m_file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  }
+
+  std::mutex m_lock;
+  std::condition_variable m_wake;  // lines or the stop for the thread
+  std::condition_variable m_idle;  // everything written, or the thread ended
+  std::deque<std::string> m_queue;
+  size_t m_nDropped = 0;
+  bool m_bWriting = false;
+  bool m_bStopping = false;
+  bool m_bEnded = false;
+
+  // The writer thread's alone.
+  const std::string m_strPath;
+  const Limits m_limits;
+  Handle m_file;
+  bool m_bLockGivenUp = false;
+  ULONGLONG m_nNextRotation = 0;  // tick count before which no move is tried
+};
+
+bool TraceLog::Writer::LockWithBound(OVERLAPPED& range) const {
+  range = OVERLAPPED();
+  range.OffsetHigh = kLockOffsetHigh;
+  const ULONGLONG deadline = ::GetTickCount64() + m_limits.lockBoundMs;
+  for (DWORD pause = 1;; pause = pause < 16 ? pause * 2 : 16) {
+    if (::LockFileEx(m_file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) return true;
+    if (::GetLastError() != ERROR_LOCK_VIOLATION || ::GetTickCount64() >= deadline) return false;
+    ::Sleep(pause);
+  }
+}
+
+bool TraceLog::Writer::TakeLock(OVERLAPPED& range) {
+  if (m_bLockGivenUp) return false;
+  if (LockWithBound(range)) return true;
+  m_bLockGivenUp = true;
+  WriteRaw(trace::FormatLine(Now(), "the trace's lock was not had within " + std::to_string(m_limits.lockBoundMs) +
+                                        " ms (another copy holds it): this run writes its lines without the lock and "
+                                        "does not move the file aside"));
+  return false;
+}
+
+DWORD TraceLog::Writer::Rotate() {
+  // The name may already stand for a newer file that another copy started.
+  Handle named(::CreateFileW(Wide(m_strPath).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL | kNoImpersonation, nullptr));
+  if (named && SameFile(named.get(), m_file.get())) {
+    named.reset();
+    if (!::MoveFileExW(Wide(m_strPath).c_str(), Wide(m_strPath + ".1").c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      return ::GetLastError();
+    }
+  }
+  Handle next(OpenForAppend(m_strPath));
+  if (!next) return ::GetLastError();
+  if (::GetFileType(next.get()) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
+  m_file = std::move(next);  // closing the old handle gives up its lock
+  return 0;
+}
+
+void TraceLog::Writer::Append(const std::string& line) {
+  OVERLAPPED range;
+  // Only a copy that holds the lock moves the file aside, so that two copies never both do.
+  bool locked = TakeLock(range);
+  LARGE_INTEGER size;
+  if (locked && m_limits.sizeLimit > 0 && ::GetTickCount64() >= m_nNextRotation &&
+      ::GetFileSizeEx(m_file.get(), &size) && size.QuadPart > 0 &&
+      static_cast<ULONGLONG>(size.QuadPart) + line.size() > m_limits.sizeLimit) {
+    if (const DWORD error = Rotate()) {
+      m_nNextRotation = ::GetTickCount64() + m_limits.rotationRetryMs;
+      WriteRaw(trace::FormatLine(Now(), "the trace could not be moved to \"" + m_strPath + ".1\" (system error " +
+                                            std::to_string(error) +
+                                            "): it goes on in this file, and the move is "
+                                            "tried again in " +
+                                            std::to_string(m_limits.rotationRetryMs / 1000) + " s"));
+    } else {
+      locked = TakeLock(range);
+    }
+  }
+  WriteRaw(line);
+  if (locked) ::UnlockFileEx(m_file.get(), 0, 1, 0, &range);
+}
+
+TraceLog::TraceLog() = default;
+
+TraceLog::~TraceLog() {
+  if (m_writer) m_writer->Stop(kCloseBoundMs);
+}
+
+TraceLog::OpenResult TraceLog::Open(const std::string& path) { return Open(path, Limits()); }
+
+TraceLog::OpenResult TraceLog::Open(const std::string& path, ULONGLONG sizeLimit) {
+  Limits limits;
+  limits.sizeLimit = sizeLimit;
+  return Open(path, limits);
+}
+
+TraceLog::OpenResult TraceLog::Open(const std::string& path, const Limits& limits, DWORD openBoundMs) {
+  if (m_writer) m_writer->Stop(kCloseBoundMs);
+  m_writer.reset();
+  // A pipe or a device could block a write or hand the lines to whoever listens there, and an
+  // open would already connect to it.
+  if (IsDevicePath(path) || NamesPipeOrMailslot(path)) return OpenResult::NotADiskFile;
   if (!IsAbsoluteFilePath(path)) return OpenResult::NotAbsolute;
   bool timedOut = false;
-  Handle file(OpenWithBound(path, openBoundMs, timedOut));
+  Handle file = OpenWithBound(path, openBoundMs, timedOut);
   if (timedOut) return OpenResult::TimedOut;
   if (!file) return OpenResult::Failed;
-  // A device or a pipe could block a write, or hand the lines to whoever listens there.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return OpenResult::NotADiskFile;
-  m_strPath = path;
-  m_nSizeLimit = sizeLimit;
-  m_file = std::move(file);
+  auto writer = std::make_shared<Writer>(path, std::move(file), limits);
+  try {
+    std::thread([writer] { writer->Run(); }).detach();
+  } catch (const std::system_error&) {
+    return OpenResult::Failed;  // no thread to write with
+  }
+  m_writer = std::move(writer);
   return OpenResult::Opened;
 }
 
@@ -132,59 +316,18 @@ const char* TraceLog::Describe(OpenResult result) {
 }
 
 void TraceLog::Write(std::string_view text) {
-  if (!IsOpen()) return;
-  Append(trace::FormatLine(Now(), text));
+  if (!m_writer) return;
+  m_writer->Push(trace::FormatLine(Now(), text));
 }
 
 void TraceLog::WriteBytes(std::string_view what, const void* data, size_t length) {
-  if (!IsOpen()) return;
+  if (!m_writer) return;
   std::string text(what);
   text += ' ';
   text += trace::DescribeBytes(static_cast<const unsigned char*>(data), data ? length : 0);
-  Append(trace::FormatLine(Now(), text));
+  m_writer->Push(trace::FormatLine(Now(), text));
 }
 
-bool TraceLog::LockWithBound(OVERLAPPED& range) const {
-  range = OVERLAPPED();
-  range.OffsetHigh = kLockOffsetHigh;
-  const ULONGLONG deadline = ::GetTickCount64() + kLockBoundMs;
-  for (DWORD pause = 1;; pause = pause < 16 ? pause * 2 : 16) {
-    if (::LockFileEx(m_file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) return true;
-    if (::GetLastError() != ERROR_LOCK_VIOLATION || ::GetTickCount64() >= deadline) return false;
-    ::Sleep(pause);
-  }
-}
-
-void TraceLog::Rotate() {
-  // The name may already stand for a newer file that another copy started.
-  Handle named(::CreateFileW(Wide(m_strPath).c_str(), FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (named && SameFile(named.get(), m_file.get())) {
-    named.reset();
-    if (!::MoveFileExW(Wide(m_strPath).c_str(), Wide(m_strPath + ".1").c_str(), MOVEFILE_REPLACE_EXISTING)) return;
-  }
-  Handle next(OpenForAppend(m_strPath));
-  if (next && ::GetFileType(next.get()) == FILE_TYPE_DISK) m_file = std::move(next);
-}
-
-void TraceLog::Append(const std::string& line) {
-  std::lock_guard<std::mutex> turn(m_order);
-  OVERLAPPED range;
-  // Without the lock the line is still written: the append alone rarely interleaves, and a
-  // missing line would hide more than a rare split one. Only a copy that holds the lock moves
-  // the file aside, so that two copies never both do.
-  bool locked = LockWithBound(range);
-  LARGE_INTEGER size;
-  if (locked && m_nSizeLimit > 0 && ::GetFileSizeEx(m_file.get(), &size) && size.QuadPart > 0 &&
-      static_cast<ULONGLONG>(size.QuadPart) + line.size() > m_nSizeLimit) {
-    const HANDLE before = m_file.get();
-    Rotate();  // a new handle closes the old one, which gives up its lock
-    if (m_file.get() != before) locked = LockWithBound(range);
-  }
-  DWORD written = 0;
-  ::WriteFile(m_file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  if (locked) ::UnlockFileEx(m_file.get(), 0, 1, 0, &range);
-}
+bool TraceLog::Flush(DWORD boundMs) { return !m_writer || m_writer->WaitUntilWritten(boundMs); }
 
 }  // namespace platform

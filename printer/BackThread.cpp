@@ -47,11 +47,14 @@ void BackThread::AbandonRun(const ProgressHost& host) {
 
 void BackThread::WaitForWorker() {
   // A report window may still exist on this thread: answer the worker's sends while waiting, so
-  // that it reaches its next report, learns that the run is over, and ends.
+  // that it reaches its next report, learns that the run is over, and ends. The thread's windows
+  // keep painting meanwhile; no other message (the user's input included) is taken.
   HANDLE thread = m_thread.get();
-  while (thread && ::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+  while (thread &&
+         ::MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE | QS_PAINT) == WAIT_OBJECT_0 + 1) {
     MSG message;
     ::PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    while (::PeekMessageA(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE | PM_QS_PAINT)) ::DispatchMessageA(&message);
   }
 }
 
@@ -90,12 +93,16 @@ DWORD BackThread::RunWorker() {
     if (m_bGateHeld) m_startLock.Unlock();
     code = ExitInstance();
   }
+  // The host closes only now that the job's channels are closed and its use of the library has
+  // ended: a library that takes seconds to let go leaves the progress dialog up, painting and
+  // showing that the run is stopping, instead of a window that answers nothing.
+  if (m_nEndCode != kNoEnd) PostReport(m_nEndCode, 0);
   return code == STILL_ACTIVE ? 0 : code;
 }
 
 LRESULT BackThread::SendReport(WPARAM code, LPARAM value) {
-  // After an abandoned run every question is answered "stop".
-  if (m_bAbandoned) return 0;
+  // After an abandoned run, and after the job's own end, every question is answered "stop".
+  if (m_bAbandoned || m_nEndCode != kNoEnd) return 0;
   return m_hwndProgress ? ::SendMessageA(m_hwndProgress, WM_PROGRESS_REPORT, code, value) : 0;
 }
 
@@ -105,7 +112,7 @@ void BackThread::PostReport(WPARAM code, LPARAM value) {
 
 bool BackThread::AskToContinue(WPARAM code, bool endOnCancel) {
   if (SendReport(code, 0) != 0) return true;
-  if (endOnCancel) PostReport(PROGRESS_END_CANCEL, 0);
+  if (endOnCancel) EndProgress(false);
   return false;
 }
 
@@ -117,7 +124,10 @@ bool BackThread::StepProgress(bool endOnCancel) { return AskToContinue(PROGRESS_
 
 bool BackThread::CheckContinue(bool endOnCancel) { return AskToContinue(PROGRESS_QUERY, endOnCancel); }
 
-void BackThread::EndProgress(bool success) { PostReport(success ? PROGRESS_END_OK : PROGRESS_END_CANCEL, 0); }
+void BackThread::EndProgress(bool success) {
+  // The first end counts; it reaches the host as the worker ends (RunWorker).
+  if (m_nEndCode == kNoEnd) m_nEndCode = success ? PROGRESS_END_OK : PROGRESS_END_CANCEL;
+}
 
 BinaryData BackThread::ReceiveReply(ZQPrinter& printer, DWORD typeCode, const ReceiveLimits& limits) {
   BinaryData buffer;

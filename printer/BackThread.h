@@ -48,9 +48,10 @@ class BackThread {
   bool PassStartGate();
 
   // Reports to the dialog. The range, the step and the query are sent and handled before the
-  // call returns; the step and the query answer false once the user has asked to cancel or the
-  // dialog is gone, and with endOnCancel they then close the dialog with IDCANCEL. The end is
-  // posted.
+  // call returns; the step and the query answer false once the user has asked to cancel, the
+  // dialog is gone or the job has ended, and with endOnCancel they then end the job with
+  // IDCANCEL. The end (the first one counts) is posted as the worker ends, after the job has
+  // closed its channels and let go of the library: the dialog stays up until then.
   void SetProgressRange(int steps);
   bool StepProgress(bool endOnCancel);
   void EndProgress(bool success);
@@ -74,6 +75,8 @@ class BackThread {
   void PostReport(WPARAM code, LPARAM value);
   bool AskToContinue(WPARAM code, bool endOnCancel);
 
+  static constexpr WPARAM kNoEnd = ~WPARAM(0);
+  WPARAM m_nEndCode = kNoEnd;             // the job's end, posted as the worker ends; worker only
   bool m_bGateHeld = false;               // the worker holds the gate; worker only
   std::atomic<bool> m_bAbandoned{false};  // set by the owner, read by the worker
   HWND m_hwndProgress = nullptr;          // copied by the worker when it passes the gate

@@ -400,6 +400,13 @@ void SelectDlg::OnHelp() {
     return;
   }
   const std::string htmlHelpFile = platform::ProgramHtmlHelpFile();
+  if (::GetFileAttributesW(platform::Wide(htmlHelpFile).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    // HTML Help says nothing about a file it cannot find: the user would see no answer at all.
+    Trace("help: \"" + htmlHelpFile + "\" is missing");
+    platform::ShowMessageBox(GetHwnd(),
+                             platform::FormatInsert(platform::LoadResString(IDS_HELP_MISSING), htmlHelpFile));
+    return;
+  }
   HWND window = m_helpViewer.ShowContext(GetHwnd(), htmlHelpFile, kHelpContext);
   Trace("help: HTML Help \"" + htmlHelpFile + "\", context " + context + (window ? ", opened" : ", not opened"));
 }

@@ -1,7 +1,10 @@
 // StandInLibrary: argument checks, the handle table and the channel list's size negotiation.
 #include "zqapi/StandInLibrary.h"
 
+#include <windows.h>
+
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "zqapi/PrinterMap.h"
@@ -12,6 +15,16 @@ namespace {
 // The only name kind there is: the printer's name as the system knows it.
 constexpr int kNameKindPrinterName = 1;
 constexpr std::size_t kRecordSize = 8;
+
+// A library that takes its time to let a channel go, as a real one may: ZQAPI_CLOSE_DELAY_MS
+// (milliseconds) holds every ZQCloseChannel that long before it closes.
+void SlowCloseIfAsked() {
+  char value[16];
+  const DWORD n = GetEnvironmentVariableA("ZQAPI_CLOSE_DELAY_MS", value, sizeof value);
+  if (n == 0 || n >= sizeof value) return;
+  const unsigned long ms = std::strtoul(value, nullptr, 10);
+  if (ms > 0 && ms <= 600000) Sleep(static_cast<DWORD>(ms));
+}
 
 }  // namespace
 
@@ -44,9 +57,7 @@ bool StandInLibrary::IsInitialized() {
   return initCount_ > 0;
 }
 
-int StandInLibrary::PortOf(const char* printer) {
-  return PrinterMap::Load(PrinterMap::FilePath()).PortOf(printer);
-}
+int StandInLibrary::PortOf(const char* printer) { return PrinterMap::Load(PrinterMap::FilePath()).PortOf(printer); }
 
 std::shared_ptr<Channel> StandInLibrary::Find(int handle) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -98,6 +109,7 @@ int StandInLibrary::OpenChannel(int nameKind, const char* printer, unsigned long
 }
 
 int StandInLibrary::CloseChannel(int handle) {
+  SlowCloseIfAsked();
   std::shared_ptr<Channel> closing;
   std::lock_guard<std::mutex> lock(mutex_);
   if (initCount_ == 0) return ZQ_NOT_INITIALIZED;

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <regex>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CmdProcess.h"
+#include "ServedPipe.h"
 #include "TrellumVersion.h"
 #include "EndToEnd.h"
 #include "TraceSetting.h"
@@ -462,14 +466,15 @@ TEST_F(CmdTest, CtrlCAtTheQuestionEndsWith130) {
 
 TEST_F(CmdTest, ATraceThatCannotBeOpenedIsSaidOnceAndTheRunGoesOn) {
   ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
-  platform::Handle pipe(::CreateNamedPipeA("\\\\.\\pipe\\trellum-cmd-trace", PIPE_ACCESS_INBOUND,
-                                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
-  ASSERT_TRUE(pipe);
+  ServedPipe pipe("trellum-cmd-trace");
+  ASSERT_TRUE(pipe.IsServed());
   struct Case {
     const char* path;
     const char* said;
   } cases[] = {
       {"\\\\.\\pipe\\trellum-cmd-trace", "is not a disk file"},
+      // The pipe again through the share of this machine: refused by its name, never connected.
+      {"\\\\localhost\\pipe\\trellum-cmd-trace", "is not a disk file"},
       {"trace.log", "is not a full path"},
       {"Z:\\no such folder\\trace.log", "cannot be opened"},
   };
@@ -484,6 +489,7 @@ TEST_F(CmdTest, ATraceThatCannotBeOpenedIsSaidOnceAndTheRunGoesOn) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
   EXPECT_EQ(::GetFileAttributesA("trace.log"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(pipe.WasConnected());
 }
 
 TEST_F(CmdTest, TraceFileAsAnExpandableValue) {
@@ -621,6 +627,100 @@ TEST_F(CmdTest, TraceOfTheDialogProgramFromTheSetting) {
   CmdResult result = Run("list");
   EXPECT_EQ(result.exitCode, 0u);
   EXPECT_EQ(::GetFileAttributesA(trace.path().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace
+
+namespace {
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// A printer with many presets and its profile: a load that writes some hundred trace lines.
+constexpr int kManyPresets = 40;
+std::string ManyPresetsPrinter() {
+  std::string lines = "channel 0x10010003 1\nchannel 1 1\n";
+  for (int i = 1; i <= kManyPresets; ++i)
+    lines += "preset " + std::to_string(i) + " name=\"P" + std::to_string(i) + "\" path=1 state=2\n";
+  return lines;
+}
+std::string ManyPresetsProfile() {
+  return "SlipMax=" + std::to_string(kManyPresets) + "\r\nPrnDll=\"TrellumDemoDriver.dll\"\r\n";
+}
+
+double SecondsOf(const std::function<void()>& body) {
+  const auto start = std::chrono::steady_clock::now();
+  body();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_F(CmdTest, ATraceWhoseLockAnotherProcessHoldsForTheWholeRunHoldsNothingUp) {
+  ServePrinter(ManyPresetsPrinter(), ManyPresetsProfile());
+  CmdResult plain;
+  const double without = SecondsOf([&] { plain = Run("list", "/FORMAT csv"); });
+  ASSERT_EQ(plain.exitCode, 0u) << plain.err;
+
+  TraceFile trace;
+  // This process holds the trace's lock (as a copy hung on a share would) for the whole run.
+  platform::Handle holder(::CreateFileA(trace.path().c_str(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(holder);
+  OVERLAPPED range = {};
+  range.OffsetHigh = 0x40000000;
+  ASSERT_TRUE(::LockFileEx(holder.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range));
+  CmdResult traced;
+  const double with = SecondsOf([&] { traced = Run("list", "/FORMAT csv /TRACE \"" + trace.path() + "\""); });
+  ::UnlockFileEx(holder.get(), 0, 1, 0, &range);
+  ASSERT_TRUE(traced.ended);
+  EXPECT_EQ(traced.exitCode, 0u) << traced.err;
+  EXPECT_EQ(traced.out, plain.out);
+  const std::string text = trace.text();
+  // The lock was waited for once, and every line got there without it, the last one included.
+  EXPECT_EQ(CountOf(text, "] the trace's lock was not had within "), 1u) << text.substr(0, 2000);
+  EXPECT_NE(text.find("TrellumCmd ended with exit code 0"), std::string::npos);
+  const size_t lines = CountOf(text, "\r\n");
+  std::printf(
+      "list of %d presets: %.2f s without a trace, %.2f s with a trace of %zu lines whose lock another "
+      "process holds\n",
+      kManyPresets, without, with, lines);
+}
+
+TEST_F(CmdTest, ATraceWhoseOlderFileIsHeldOpenGoesOnInItsFileAndSaysSoOnce) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
+  TraceFile trace;
+  const std::string older = trace.path() + ".1";
+  {
+    // A trace just short of its size limit, so that this run's lines pass it.
+    platform::Handle file(
+        ::CreateFileA(trace.path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(file);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(platform::TraceLog::kDefaultSizeLimit) - 600;
+    ASSERT_TRUE(::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
+    ASSERT_TRUE(::SetEndOfFile(file.get()));
+  }
+  {
+    // The older file, open in another program that does not let it be replaced.
+    platform::Handle held(::CreateFileA(older.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(held.get(), "older\r\n", 7, &written, nullptr));
+    CmdResult result = Run("list", "/TRACE \"" + trace.path() + "\"");
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+  }
+  const std::string text = trace.text();
+  // The move failed once and is not tried again on every line: the run's lines went on into the
+  // same file, to its end.
+  EXPECT_EQ(CountOf(text, "] the trace could not be moved to \"" + older + "\""), 1u);
+  EXPECT_NE(text.find("TrellumCmd ended with exit code 0"), std::string::npos);
+  EXPECT_GT(text.size(), platform::TraceLog::kDefaultSizeLimit);
+  EXPECT_EQ(ReadWholeFile(older), "older\r\n");
+  ::DeleteFileA(older.c_str());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "EndToEnd.h"
 #include "TraceSetting.h"
+#include "UiDriver.h"
+#include "platform/HelpViewer.h"
 #include "platform/RegKey.h"
 #include "res/resource.h"
 
@@ -63,6 +65,11 @@ class ProgramCopy {
     ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
     ::CloseHandle(file);
     copied_.push_back(name);
+  }
+  // Takes a copied file away again.
+  void Remove(const char* name) {
+    ::DeleteFileA((folder_ + "\\" + name).c_str());
+    copied_.erase(std::remove(copied_.begin(), copied_.end(), name), copied_.end());
   }
   std::string Exe() const { return folder_ + "\\Trellum.exe"; }
   const std::string& folder() const { return folder_; }
@@ -206,6 +213,45 @@ TEST_F(HelpTest, AWinHelpFileBesideTheProgramIsOpenedWithWinHelp) {
       << line;
   EXPECT_EQ(trace_.WaitForLine("help: HTML Help", 0), "");
   EndProgram(dialog);
+}
+
+TEST_F(HelpTest, HelpWithoutItsFileSaysThatTheFileIsMissing) {
+  copy_.Remove("Trellum.chm");
+  HWND dialog = StartCopy();
+  ASSERT_NE(dialog, nullptr);
+  HWND help = ::GetDlgItem(dialog, ID_HELP_BUTTON);
+  ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(ID_HELP_BUTTON, BN_CLICKED), reinterpret_cast<LPARAM>(help));
+  // A message box of the program's, over its dialog, names the file it looked for.
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (HWND window : TopLevelWindowsOf(program_.Id())) {
+          if (window != dialog && ClassOf(window) == "#32770" && ::IsWindowVisible(window)) box = window;
+        }
+        return box != nullptr;
+      },
+      kWindowTimeoutMs))
+      << "Help without its file showed nothing";
+  const std::wstring text = FromShiftJis(MessageBoxText(box));
+  EXPECT_NE(text.find(L"が見つかりません"), std::wstring::npos);
+  EXPECT_NE(Lower(ToShiftJis(text)).find(Lower(copy_.folder() + "\\Trellum.chm")), std::string::npos)
+      << ToShiftJis(text);
+  EXPECT_EQ(::GetWindow(box, GW_OWNER), dialog);
+  EXPECT_FALSE(trace_.WaitForLine("Trellum.chm\" is missing", kWindowTimeoutMs).empty());
+  PostClick(::GetDlgItem(box, IDOK));
+  EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, kWindowTimeoutMs));
+  EndProgram(dialog);
+}
+
+TEST(HelpViewer, HtmlHelpStaysLoadedAfterItsWindowsAreClosed) {
+  {
+    platform::HelpViewer viewer;
+    // No such file: HTML Help is loaded to find out, and opens nothing.
+    EXPECT_EQ(viewer.ShowContext(nullptr, "C:\\no such folder\\none.chm", kHelpContext), nullptr);
+    ASSERT_NE(::GetModuleHandleA("hhctrl.ocx"), nullptr);
+  }
+  // Its threads may still run after HH_CLOSE_ALL: unloading it under them would crash.
+  EXPECT_NE(::GetModuleHandleA("hhctrl.ocx"), nullptr);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 // F5 in the paper selection dialog of the real program: the presets are read again while the
-// dialog stays, after another user or the printer's panel has changed them.
+// dialog stays, after another user or the printer's panel has changed them; a cancelled reading
+// that waits for a slow library leaves a dialog that still paints.
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "EndToEnd.h"
 #include "RemoteListView.h"
+#include "TraceSetting.h"
 #include "UiDriver.h"
+#include "platform/Handle.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -186,6 +191,89 @@ TEST_F(RefreshTest, AFailedRefreshIsReportedAndTheListStaysAsItWas) {
 
   PostKey(list_->hwnd(), VK_ESCAPE);
   EXPECT_TRUE(program_.WaitForExit(kWindowTimeoutMs));
+}
+
+// The stand-in library takes this long to close each channel, as a real one may, for the
+// programs this process starts while the object lives.
+class SlowChannelClose {
+ public:
+  explicit SlowChannelClose(DWORD ms) { ::SetEnvironmentVariableA("ZQAPI_CLOSE_DELAY_MS", std::to_string(ms).c_str()); }
+  ~SlowChannelClose() { ::SetEnvironmentVariableA("ZQAPI_CLOSE_DELAY_MS", nullptr); }
+  SlowChannelClose(const SlowChannelClose&) = delete;
+  SlowChannelClose& operator=(const SlowChannelClose&) = delete;
+};
+
+std::string ReadWholeFile(const std::string& path) {
+  std::string text;
+  platform::Handle file(::CreateFileA(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
+  char buffer[4096];
+  DWORD read = 0;
+  while (file && ::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+  return text;
+}
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+TEST_F(RefreshTest, ACancelledRefreshThatWaitsForASlowLibraryKeepsTheDialogAliveAndSaysSo) {
+  // Long enough for the checks below on an emulated CPU too.
+  const DWORD kCloseMs = ScaledTimeoutMs(5000);
+  char temp[MAX_PATH];
+  char file[MAX_PATH];
+  ::GetTempPathA(MAX_PATH, temp);
+  ::GetTempFileNameA(temp, "slw", 0, file);
+  const std::string tracePath = file;
+  TraceSetting trace(tracePath);
+  SlowChannelClose slow(kCloseMs);
+  // Each reply takes its time too, so that Cancel comes while the presets are being read.
+  ServePrinter(kBefore, kProfile, {"--fault", "delay-ms=400"});
+  ASSERT_TRUE(StartProgram());
+  dialog_ = WaitForDialog();
+  ASSERT_NE(nullptr, dialog_);
+  ASSERT_TRUE(WaitUntilHandled(dialog_, kHandledTimeoutMs));
+  const size_t closesBefore = CountOf(ReadWholeFile(tracePath), "ZQCloseChannel(");
+  ASSERT_GT(closesBefore, 0u);
+
+  PostKey(FocusOf(program_.ThreadId()), VK_F5);
+  HWND progress = program_.WaitForWindow("通信中", kWindowTimeoutMs);
+  ASSERT_NE(nullptr, progress);
+  PostClick(::GetDlgItem(progress, IDC_BUTTON_CANCEL));
+  const auto cancelled = ::GetTickCount64();
+  // The job stops at its next reply and closes its channel, which takes the library kCloseMs.
+  // Meanwhile the progress dialog stays, saying that the program is stopping, and the dialog
+  // behind it paints.
+  HWND text = ::GetDlgItem(progress, IDC_STATIC_TEXT);
+  EXPECT_TRUE(WaitUntil([&] { return FromShiftJis(TextOf(text)).find(L"キャンセルします") != std::wstring::npos; },
+                        kHandledTimeoutMs));
+  // The dialog's thread runs its message loop (what it posts itself and the paints of its
+  // windows are handled: Wine cannot tell another process whether a window has painted) while
+  // the progress dialog stays up.
+  int checks = 0;
+  while (::GetTickCount64() - cancelled < kCloseMs / 2) {
+    EXPECT_TRUE(WaitUntilHandled(dialog_, ScaledTimeoutMs(1000))) << "check " << checks;
+    EXPECT_TRUE(::IsWindowVisible(progress)) << "check " << checks;
+    ++checks;
+  }
+  // The checks fell inside the library's close: it had not returned yet.
+  EXPECT_EQ(CountOf(ReadWholeFile(tracePath), "ZQCloseChannel("), closesBefore);
+  EXPECT_GT(checks, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(progress); }, kWindowTimeoutMs));
+  EXPECT_EQ(CountOf(ReadWholeFile(tracePath), "ZQCloseChannel("), closesBefore + 1);
+  std::printf("%d message-loop checks passed while the library closed its channel for %lu ms\n", checks,
+              static_cast<unsigned long>(kCloseMs));
+  // A refresh that did not finish says so, as a failed one does.
+  HWND failure = program_.WaitForWindow(shown::kProgramTitle, kWindowTimeoutMs);
+  ASSERT_NE(nullptr, failure);
+  PostClick(::GetDlgItem(failure, IDOK));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(failure); }, kWindowTimeoutMs));
+  ::PostMessageA(dialog_, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(program_.WaitForExit(kWindowTimeoutMs));
+  ::DeleteFileA(tracePath.c_str());
 }
 
 }  // namespace

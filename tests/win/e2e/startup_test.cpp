@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "EndToEnd.h"
+#include "ServedPipe.h"
 #include "UiDriver.h"
 
 namespace {
@@ -27,6 +28,19 @@ TEST_F(StartUpTest, ARefusedCommandLineEndsWithoutAnyWindow) {
     EXPECT_TRUE(program.EndsUnseen(kRunTimeoutMs));
     EXPECT_EQ(0u, program.ExitCode());
   }
+}
+
+TEST_F(StartUpTest, AResponseFileThatNamesAPipeIsRefusedBeforeItIsConnectedTo) {
+  ServedPipe pipe("trellum-response-test");
+  ASSERT_TRUE(pipe.IsServed());
+  for (const char* path : {"\\\\localhost\\pipe\\trellum-response-test", "\\\\.\\pipe\\trellum-response-test"}) {
+    SCOPED_TRACE(path);
+    TrellumProcess program(BuiltTrellumExe());
+    ASSERT_TRUE(program.Start(std::string("/F \"") + path + "\""));
+    EXPECT_TRUE(program.EndsUnseen(kRunTimeoutMs));
+  }
+  // A server behind the name never heard of the program.
+  EXPECT_FALSE(pipe.WasConnected());
 }
 
 TEST_F(StartUpTest, AModelWithoutPaperSelectionEndsWithoutAnyWindow) {

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The installer that ./run build makes (dist/Trellum-VERSION.msi), under Wine's msiexec in the
 # test prefix: a silent install puts both programs and the help in place with the version of the
-# file VERSION and nothing else, TrellumCmd runs from there, the same version again changes
-# nothing, a raised version (built here from the same programs) replaces it in place, an older
-# one is refused, INSTALLDIR chooses the folder (kept by the upgrade), and uninstalling leaves no
-# file, folder or registry key of ours while the user's column widths stay.
+# file VERSION and nothing else, TrellumCmd runs from there, the same package again changes
+# nothing, a rebuild of the same version with a changed file (built here with another help file)
+# replaces it in place, a raised version (built here from the same programs) replaces it in place,
+# an older one is refused, INSTALLDIR chooses the folder (kept by an upgrade, moved by an upgrade
+# that names another), and uninstalling leaves no file, folder or registry key of ours while the
+# user's column widths stay.
 #   test-installer.sh SOURCE_FOLDER DIST_FOLDER
 set -u
 root=${1:?usage: test-installer.sh SOURCE_FOLDER DIST_FOLDER} dist=${2:?}
@@ -34,17 +36,28 @@ company=$(sed -n 's/^CompanyName=//p' <<<"$info") product=$(sed -n 's/^ProductNa
 "$root/scripts/make-msi.sh" "$dist/win32" "$raised" "$company" "$product" "$work/Trellum-$raised.msi" 2>/dev/null ||
   { echo "FAIL: no installer of version $raised could be built"; exit 1; }
 "$root/scripts/make-msi.sh" "$dist/win32" "$version" "$company" "$product" "$work/again.msi" 2>/dev/null
-msi_raised=$work/Trellum-$raised.msi
+# The same version built again with a fixed help file and nothing else changed.
+mkdir -p "$work/fixed"
+cp "$dist/win32/Trellum.exe" "$dist/win32/TrellumCmd.exe" "$dist/win32/Trellum.chm" "$work/fixed/"
+printf 'fixed' >>"$work/fixed/Trellum.chm"
+"$root/scripts/make-msi.sh" "$work/fixed" "$version" "$company" "$product" "$work/rebuilt.msi" 2>/dev/null ||
+  { echo "FAIL: no rebuilt installer of version $version could be built"; exit 1; }
+msi_raised=$work/Trellum-$raised.msi msi_rebuilt=$work/rebuilt.msi
 code=$(property "$msi" ProductCode) code_raised=$(property "$msi_raised" ProductCode)
+code_rebuilt=$(property "$msi_rebuilt" ProductCode)
+package_code() { msiinfo suminfo "$1" | sed -n 's/^Revision number (UUID): //p'; }
 [ "$(property "$work/again.msi" ProductCode)" = "$code" ] ||
-  fail "a package of the same version built again is another product"
+  fail "a package of the same files and version built again is another product"
+[ "$(package_code "$work/again.msi")" = "$(package_code "$msi")" ] ||
+  fail "a package of the same files and version built again is another package"
 [ "$code" != "$code_raised" ] || fail "versions $version and $raised have the same product code"
+[ "$code" != "$code_rebuilt" ] || fail "a package of version $version with a changed file has the same product code"
 
 # The user's column widths, which an uninstall leaves alone; put back at the end.
 settings='HKCU\Software\MORAV\ZQPrinter\Trellum'
 old_width=$(reg_value "$settings" Column0)
 cleanup() {
-  msiexec /x "$code_raised" /qn; msiexec /x "$code" /qn
+  msiexec /x "$code_raised" /qn; msiexec /x "$code_rebuilt" /qn; msiexec /x "$code" /qn
   if [ -n "$old_width" ]; then
     run_wine reg add "$settings" /v Column0 /t REG_DWORD /d "$((old_width))" /f /reg:32 >/dev/null
   else
@@ -54,7 +67,7 @@ cleanup() {
 }
 trap cleanup EXIT
 # Left over from an interrupted run.
-msiexec /x "$code_raised" /qn; msiexec /x "$code" /qn
+msiexec /x "$code_raised" /qn; msiexec /x "$code_rebuilt" /qn; msiexec /x "$code" /qn
 run_wine reg add "$settings" /v Column0 /t REG_DWORD /d 123 /f /reg:32 >/dev/null
 
 installed_files() { (cd "$1" 2>/dev/null && find . -type f | sort | tr '\n' ' '); }
@@ -75,7 +88,7 @@ check_installed() {  # check_installed FOLDER PRODUCT_CODE VERSION_SHOWN
 check_gone() {  # check_gone FOLDER
   [ -e "$1" ] && fail "$1 is left after the uninstall: $(installed_files "$1")"
   local c
-  for c in "$code" "$code_raised"; do reg_has "$(uninstall_key "$c")" && fail "product $c is still registered"; done
+  for c in "$code" "$code_rebuilt" "$code_raised"; do reg_has "$(uninstall_key "$c")" && fail "product $c is still registered"; done
   reg_has 'HKLM\Software\MORAV\Trellum' && fail "HKLM\\Software\\MORAV\\Trellum is left after the uninstall"
   [ "$(reg_value "$settings" Column0)" = 0x7b ] || fail "the user's column width is gone"
 }
@@ -105,6 +118,14 @@ if [ -n "$folder" ]; then
   msiexec /i "$(winpath "$msi")" /qn || fail "installing $version twice ended with $?"
   [ "$(cd "$folder" && stat -c '%n %y %s' ./*)" = "$before" ] || fail "installing $version twice changed the files"
 
+  note "a rebuild of $version with a fixed help file"
+  msiexec /i "$(winpath "$msi_rebuilt")" /qn || fail "installing the rebuilt $version over the first ended with $?"
+  cmp -s "$folder/Trellum.chm" "$work/fixed/Trellum.chm" || fail "the rebuilt package's help file was not installed"
+  reg_has "$(uninstall_key "$code_rebuilt")" || fail "the rebuilt $version is not registered"
+  reg_has "$(uninstall_key "$code")" && fail "the first $version is still registered beside the rebuilt one"
+  [ "$(installed_files "$folder")" = "./Trellum.chm ./Trellum.exe ./TrellumCmd.exe " ] ||
+    fail "$folder holds '$(installed_files "$folder")' after the rebuild"
+
   note "upgrade to $raised"
   msiexec /i "$(winpath "$msi_raised")" /qn || fail "the upgrade to $raised ended with $?"
   check_installed "$folder" "$code_raised" "$raised"
@@ -130,6 +151,19 @@ msiexec /i "$(winpath "$msi_raised")" /qn || fail "the upgrade to $raised ended 
 check_installed "$chosen_unix" "$code_raised" "$raised"
 msiexec /x "$(winpath "$msi_raised")" /qn || fail "msiexec /x ended with $?"
 check_gone "$chosen_unix"
+
+# --- an upgrade that names another folder: the command line wins ----------------------------------
+moved="C:\\trellum-moved-$$"
+moved_unix="$WINEPREFIX/drive_c/trellum-moved-$$"
+note "install into $chosen, then upgrade with INSTALLDIR=$moved"
+msiexec /i "$(winpath "$msi")" /qn "INSTALLDIR=$chosen" || fail "msiexec /i with INSTALLDIR ended with $?"
+msiexec /i "$(winpath "$msi_raised")" /qn "INSTALLDIR=$moved" || fail "the upgrade into $moved ended with $?"
+check_installed "$moved_unix" "$code_raised" "$raised"
+[ -e "$chosen_unix" ] && fail "the upgrade into $moved left $chosen: $(installed_files "$chosen_unix")"
+[ "$(reg_value 'HKLM\Software\MORAV\Trellum' InstallDir)" = "$moved\\" ] ||
+  fail "the remembered folder is '$(reg_value 'HKLM\Software\MORAV\Trellum' InstallDir)', not $moved"
+msiexec /x "$(winpath "$msi_raised")" /qn || fail "msiexec /x ended with $?"
+check_gone "$moved_unix"
 
 [ $failed -eq 0 ] && echo "installer test passed"
 exit $failed

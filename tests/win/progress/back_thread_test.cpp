@@ -101,18 +101,77 @@ TEST(BackThread, AStopAnswerWithoutEndOnCancelLeavesTheClosingToTheJob) {
   EXPECT_TRUE(open);
 }
 
-TEST(BackThread, ReportsAfterTheDialogHasClosedStopTheJob) {
-  bool step = true, query = true;
+TEST(BackThread, ReportsAfterTheJobsEndStopTheJobWhileTheDialogWaitsForTheWorker) {
+  bool step = true, query = true, closedBeforeTheWorkerEnded = true;
   ScriptJob job([&](ScriptJob& job) {
     job.EndProgress(true);
-    WaitFor([&] { return !job.Dialog().IsOpen(); });
     step = job.StepProgress(true);
     query = job.CheckContinue(true);
     job.EndProgress(false);  // lost without harm
+    // What the worker still does after its end (closing a slow library's channels) keeps the
+    // dialog up: it would have closed within this bound if the end had been posted at once.
+    closedBeforeTheWorkerEnded = WaitFor([&] { return !job.Dialog().IsOpen(); }, 500);
   });
   EXPECT_TRUE(RunBehindDialog(job, nullptr));
   EXPECT_FALSE(step);
   EXPECT_FALSE(query);
+  EXPECT_FALSE(closedBeforeTheWorkerEnded);
+}
+
+// A top-level window of the owner's thread that counts the paints it gets.
+class PaintCounter {
+ public:
+  PaintCounter() {
+    m_hwnd = ::CreateWindowExA(0, ClassName(), "paints", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 120, nullptr,
+                               nullptr, nullptr, nullptr);
+  }
+  ~PaintCounter() { ::DestroyWindow(m_hwnd); }
+  HWND hwnd() const { return m_hwnd; }
+  static int Paints() { return s_paints; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT) return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    ::BeginPaint(hwnd, &paint);
+    ::EndPaint(hwnd, &paint);
+    ++s_paints;
+    return 0;
+  }
+  static const char* ClassName() {
+    static const char* name = [] {
+      WNDCLASSA windowClass = {};
+      windowClass.lpfnWndProc = &Proc;
+      windowClass.lpszClassName = "TrellumTestPaintCounter";
+      ::RegisterClassA(&windowClass);
+      return windowClass.lpszClassName;
+    }();
+    return name;
+  }
+
+  static inline std::atomic<int> s_paints{0};
+  HWND m_hwnd = nullptr;
+};
+
+TEST(BackThread, WhileTheWorkerStillWorksAfterItsEndTheOwnersWindowsPaintAndTheDialogStays) {
+  PaintCounter owner;
+  ASSERT_NE(owner.hwnd(), nullptr);
+  bool painted = false, open = false;
+  ScriptJob job([&](ScriptJob& job) {
+    job.SetProgressRange(1);
+    job.Dialog().ClickCancel();
+    job.StepProgress(true);  // the cancel is seen: the job ends
+    // What the worker still does after its end: a library that takes its time to close the
+    // channel. A window of the owner's needs painting meanwhile.
+    const int before = PaintCounter::Paints();
+    ::RedrawWindow(owner.hwnd(), nullptr, nullptr, RDW_INVALIDATE);
+    painted = WaitFor([&] { return PaintCounter::Paints() > before; }, 5000);
+    open = job.Dialog().IsOpen();
+  });
+  EXPECT_FALSE(RunBehindDialog(job, owner.hwnd()));
+  EXPECT_TRUE(painted);
+  // ... and the progress dialog, which says that the run is stopping, is still up.
+  EXPECT_TRUE(open);
 }
 
 TEST(BackThread, AJobCutShortByAnExceptionStillClosesTheDialog) {

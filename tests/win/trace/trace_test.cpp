@@ -1,5 +1,7 @@
-// TraceLog: whole lines from two processes appending to one file at once, and a trace that
-// cannot be opened stays silent. The test program is also the second process's writer.
+// TraceLog: whole lines from two processes appending to one file at once, a trace that cannot
+// be opened stays silent, and nothing the file meets (a lock held elsewhere, a blocked move, a
+// writer that falls behind) holds up a caller or loses a line unsaid. Also the names of pipes,
+// which no file a user names may be. The test program is also the second process's writer.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "ServedPipe.h"
+#include "platform/FilePath.h"
 #include "platform/Handle.h"
+#include "platform/TextFile.h"
 #include "platform/TraceLog.h"
 
 namespace {
@@ -123,16 +128,22 @@ TEST(TraceLog, TwoProcessesNeverSplitALine) {
 
 TEST(TraceLog, PathsThatAreNoDiskFileAreRefused) {
   using Result = platform::TraceLog::OpenResult;
-  // A pipe that someone serves: the trace must not write there (nor connect: it is refused by
-  // its name, before any open).
-  platform::Handle pipe(::CreateNamedPipeA("\\\\.\\pipe\\trellum-trace-test", PIPE_ACCESS_INBOUND,
-                                           PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
-  ASSERT_TRUE(pipe);
+  // A pipe that someone serves: the trace must not write there, nor connect to it (a server
+  // would learn and could act as the user): it is refused by its name, before any open.
+  ServedPipe pipe("trellum-trace-test");
+  ASSERT_TRUE(pipe.IsServed());
   struct Case {
     const char* path;
     Result result;
   } cases[] = {
       {"\\\\.\\pipe\\trellum-trace-test", Result::NotADiskFile},
+      {"\\\\localhost\\pipe\\trellum-trace-test", Result::NotADiskFile},
+      {"\\\\LOCALHOST\\PIPE\\trellum-trace-test", Result::NotADiskFile},
+      {"//localhost/pipe/trellum-trace-test", Result::NotADiskFile},
+      {"\\\\127.0.0.1\\pipe\\trellum-trace-test", Result::NotADiskFile},
+      {"\\\\localhost\\pipe.\\trellum-trace-test", Result::NotADiskFile},
+      {"\\\\?\\UNC\\localhost\\pipe\\trellum-trace-test", Result::NotADiskFile},
+      {"\\\\server\\mailslot\\trellum", Result::NotADiskFile},
       {"\\\\.\\NUL", Result::NotADiskFile},
       {"C:\\windows\\NUL", Result::NotADiskFile},
       {"trace.log", Result::NotAbsolute},
@@ -148,35 +159,190 @@ TEST(TraceLog, PathsThatAreNoDiskFileAreRefused) {
     trace.Write("nothing happens");
     trace.WriteBytes("nothing", "ab", 2);
   }
+  EXPECT_FALSE(pipe.WasConnected());
 }
 
-TEST(TraceLog, ALockHeldElsewhereDelaysALineOnlyBriefly) {
+TEST(FilePath, NamesOfPipesAndMailslotsInEverySpelling) {
+  struct Case {
+    const char* path;
+    bool pipe;
+  } cases[] = {
+      {"\\\\.\\pipe\\x", true},
+      {"\\\\?\\pipe\\x", true},
+      {"\\??\\pipe\\x", true},
+      {"\\\\server\\pipe\\x", true},
+      {"\\\\server\\Pipe\\x\\y", true},
+      {"\\\\server\\pipe", true},
+      {"\\\\server\\pipe \\x", true},
+      {"/\\server/pipe\\x", true},
+      {"\\\\.\\UNC\\server\\pipe\\x", true},
+      {"\\??\\UNC\\server\\pipe\\x", true},
+      {"\\\\server\\MAILSLOT\\x", true},
+      {"\\\\.\\mailslot\\x", true},
+      {"\\\\server\\pipes\\x", false},
+      {"\\\\server\\share\\pipe\\x", false},
+      {"\\\\pipe\\share\\x", false},
+      {"C:\\pipe\\x", false},
+      {"\\\\?\\C:\\pipe\\x", false},
+      {"\\\\?\\UNC\\server\\share\\x", false},
+      {"pipe\\x", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::NamesPipeOrMailslot(c.path), c.pipe) << c.path;
+}
+
+TEST(TextFile, APipesNameIsRefusedBeforeAnyOpen) {
+  ServedPipe pipe("trellum-text-test");
+  ASSERT_TRUE(pipe.IsServed());
+  for (const char* path : {"\\\\.\\pipe\\trellum-text-test", "\\\\localhost\\pipe\\trellum-text-test",
+                           "\\\\?\\UNC\\localhost\\pipe\\trellum-text-test"}) {
+    platform::TextFile file;
+    EXPECT_EQ(file.Open(path, platform::TextFile::Access::ReadAndDelete), static_cast<DWORD>(ERROR_BAD_FILE_TYPE))
+        << path;
+    EXPECT_FALSE(file.IsOpen());
+  }
+  EXPECT_FALSE(pipe.WasConnected());
+}
+
+// Another opener of the file (a copy that hangs while it holds the lock) holds the range.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path)
+      : m_file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    m_range.OffsetHigh = 0x40000000;
+    m_bLocked =
+        m_file && ::LockFileEx(m_file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &m_range);
+  }
+  ~LockHolder() {
+    if (m_bLocked) ::UnlockFileEx(m_file.get(), 0, 1, 0, &m_range);
+  }
+  bool IsLocked() const { return m_bLocked; }
+
+ private:
+  platform::Handle m_file;
+  OVERLAPPED m_range = {};
+  bool m_bLocked = false;
+};
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+constexpr const char* kLockNotice = "] the trace's lock was not had within ";
+
+TEST(TraceLog, ALockHeldElsewhereForTheWholeRunIsWaitedForOnce) {
   const std::string path = TempFile();
+  LockHolder other(path);
+  ASSERT_TRUE(other.IsLocked());
   platform::TraceLog trace;
   ASSERT_EQ(trace.Open(path), platform::TraceLog::OpenResult::Opened);
-  trace.Write("before");
-  // Another opener of the file (a copy that hangs while it holds the lock) takes the range.
-  platform::Handle other(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(other);
-  OVERLAPPED range = {};
-  range.OffsetHigh = 0x40000000;
-  ASSERT_TRUE(::LockFileEx(other.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range));
+  constexpr int kLines = 50;
   const auto start = std::chrono::steady_clock::now();
-  trace.Write("while locked");
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  ::UnlockFileEx(other.get(), 0, 1, 0, &range);
-  trace.Write("after");
+  for (int i = 0; i < kLines; ++i) trace.Write("while locked " + std::to_string(i));
+  const double callerMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  ASSERT_TRUE(trace.Flush(30000));
+  const double writtenMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   const std::string text = ReadWholeText(path);
-  EXPECT_NE(text.find("] while locked\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("] after\r\n"), std::string::npos) << text;
-  // The write waited for the lock's bound, no longer than a few times it.
-  std::printf("a line under another opener's lock took %.0f ms (bound %lu ms)\n", ms,
-              static_cast<unsigned long>(platform::TraceLog::kLockBoundMs));
-  EXPECT_GE(ms, platform::TraceLog::kLockBoundMs * 0.9);
-  other.reset();
+  for (int i = 0; i < kLines; ++i) {
+    EXPECT_NE(text.find("] while locked " + std::to_string(i) + "\r\n"), std::string::npos) << i;
+  }
+  // One time-out for the run, said once; every line after it is written without the lock.
+  EXPECT_EQ(CountOf(text, kLockNotice), 1u) << text;
+  std::printf(
+      "%d lines under another opener's lock: the callers' writes took %.1f ms, all were in the file after "
+      "%.0f ms (the lock's bound: %lu ms once)\n",
+      kLines, callerMs, writtenMs, static_cast<unsigned long>(platform::TraceLog::kLockBoundMs));
   ::DeleteFileA(path.c_str());
+}
+
+TEST(TraceLog, AWriterThatFallsBehindDropsLinesAndSaysHowMany) {
+  const std::string path = TempFile();
+  // The writer waits for the lock's bound on its first line; the callers go on meanwhile.
+  LockHolder other(path);
+  ASSERT_TRUE(other.IsLocked());
+  platform::TraceLog::Limits limits;
+  limits.queueLines = 4;
+  platform::TraceLog trace;
+  ASSERT_EQ(trace.Open(path, limits), platform::TraceLog::OpenResult::Opened);
+  constexpr int kLines = 2000;
+  for (int i = 0; i < kLines; ++i) trace.Write("line " + std::to_string(i));
+  ASSERT_TRUE(trace.Flush(30000));
+  trace.Write("after");
+  ASSERT_TRUE(trace.Flush(30000));
+  const std::string text = ReadWholeText(path);
+  const std::string notice = " lines of the trace were dropped: its writer could not keep up\r\n";
+  ASSERT_EQ(CountOf(text, notice), 1u) << text.substr(0, 2000);
+  const size_t end = text.find(notice);
+  const size_t begin = text.rfind("] ", end) + 2;
+  const int dropped = std::atoi(text.c_str() + begin);
+  // The lines that were kept arrive whole and in order, and with the count they make up all.
+  int kept = 0;
+  int last = -1;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t at = line.find("] line ");
+    if (at == std::string::npos) continue;
+    const int index = std::atoi(line.c_str() + at + 7);
+    EXPECT_GT(index, last);
+    last = index;
+    ++kept;
+  }
+  EXPECT_GT(dropped, 0);
+  EXPECT_EQ(kept + dropped, kLines) << "kept " << kept << ", dropped " << dropped;
+  EXPECT_NE(text.find("] after\r\n"), std::string::npos);
+  std::printf("a queue of 4 lines behind a held lock: %d of %d lines kept, %d dropped and counted\n", kept, kLines,
+              dropped);
+  ::DeleteFileA(path.c_str());
+}
+
+// A file that another process keeps open without letting it be replaced (an editor looking at
+// the older trace): the move to "<name>.1" fails while it is open.
+platform::Handle HoldWithoutDelete(const std::string& path) {
+  return platform::Handle(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+TEST(TraceLog, ARotationBlockedByAnOpenOlderFileIsTriedAgainOnlyAfterAnInterval) {
+  const std::string path = TempFile();
+  { std::ofstream(path, std::ios::binary) << std::string(600, 'x') << "\r\n"; }
+  constexpr int kLines = 40;
+  {
+    platform::Handle older = HoldWithoutDelete(path + ".1");
+    ASSERT_TRUE(older);
+    platform::TraceLog::Limits limits;
+    limits.sizeLimit = 512;
+    limits.rotationRetryMs = 600000;  // not again within this test
+    platform::TraceLog trace;
+    ASSERT_EQ(trace.Open(path, limits), platform::TraceLog::OpenResult::Opened);
+    for (int i = 0; i < kLines; ++i) trace.Write("past the limit " + std::to_string(i));
+    ASSERT_TRUE(trace.Flush(30000));
+  }
+  const std::string text = ReadWholeText(path);
+  // Every line went on into the file, and the move was tried and reported once, not per line.
+  for (int i = 0; i < kLines; ++i) {
+    EXPECT_NE(text.find("] past the limit " + std::to_string(i) + "\r\n"), std::string::npos) << i;
+  }
+  EXPECT_EQ(CountOf(text, "] the trace could not be moved to \"" + path + ".1\""), 1u) << text;
+
+  // Once the older file is let go, a move that is due goes through.
+  platform::TraceLog::Limits limits;
+  limits.sizeLimit = 512;
+  limits.rotationRetryMs = 0;
+  {
+    platform::TraceLog trace;
+    ASSERT_EQ(trace.Open(path, limits), platform::TraceLog::OpenResult::Opened);
+    trace.Write("in a new file");
+    ASSERT_TRUE(trace.Flush(30000));
+  }
+  EXPECT_NE(ReadWholeText(path + ".1").find("] past the limit " + std::to_string(kLines - 1)), std::string::npos);
+  EXPECT_NE(ReadWholeText(path).find("] in a new file\r\n"), std::string::npos);
+  ::DeleteFileA(path.c_str());
+  ::DeleteFileA((path + ".1").c_str());
 }
 
 TEST(TraceLog, TwoProcessesRotatingNeverSplitALine) {
