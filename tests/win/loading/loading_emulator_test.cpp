@@ -123,7 +123,7 @@ TEST_F(EmulatorLoad, ASlowReplyIsWaitedForAcrossATimeOut) {
   LoadRun run = Load(1, PrinterFile(1, kBothChannels, "delay-ms=6000"));
   ASSERT_TRUE(run.ok);
   EXPECT_EQ((std::vector<std::string>{EmulatedRecord(1)}), run.Records());
-  EXPECT_EQ(1, log.Count(PROGRESS_QUERY));
+  EXPECT_EQ(1 + 1, log.Count(PROGRESS_QUERY));  // before the first request, then after the time-out
 }
 
 TEST_F(EmulatorLoad, CancelWhileWaitingForAReplyEndsAfterThatAttempt) {
@@ -146,7 +146,7 @@ TEST_F(EmulatorLoad, CancelWhileWaitingForAReplyEndsAfterThatAttempt) {
 
   EXPECT_TRUE(clicked);
   EXPECT_FALSE(run.ok);
-  EXPECT_EQ(1, log.Count(PROGRESS_QUERY));  // one attempt, then the cancel answer
+  EXPECT_EQ(1 + 1, log.Count(PROGRESS_QUERY));  // before the first request; one attempt, then the cancel answer
   EXPECT_EQ(2u, run.list.size());
 }
 
