@@ -1,7 +1,10 @@
 // StandInLibrary: argument checks, the handle table and the channel list's size negotiation.
 #include "zqapi/StandInLibrary.h"
 
+#include <windows.h>
+
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "zqapi/PrinterMap.h"
@@ -12,6 +15,18 @@ namespace {
 // The only name kind there is: the printer's name as the system knows it.
 constexpr int kNameKindPrinterName = 1;
 constexpr std::size_t kRecordSize = 8;
+
+// Tests only: the last release takes this long (ms), as a maker's library may when it waits for
+// a thread of its own. Unset: none.
+constexpr const char* kReleaseDelayVariable = "ZQAPI_RELEASE_DELAY_MS";
+
+void DelayRelease() {
+  char value[16] = {};
+  const DWORD n = ::GetEnvironmentVariableA(kReleaseDelayVariable, value, sizeof value);
+  if (n == 0 || n >= sizeof value) return;
+  const unsigned long ms = std::strtoul(value, nullptr, 10);
+  if (ms > 0) ::Sleep(static_cast<DWORD>(ms));
+}
 
 }  // namespace
 
@@ -31,11 +46,14 @@ int StandInLibrary::Initialize() {
 
 int StandInLibrary::Release() {
   std::map<int, std::shared_ptr<Channel>> closing;
+  bool last = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (initCount_ == 0) return ZQ_NOT_INITIALIZED;
-    if (--initCount_ == 0) closing.swap(channels_);
+    last = --initCount_ == 0;
+    if (last) closing.swap(channels_);
   }
+  if (last) DelayRelease();
   return ZQ_OK;  // the connections close as the last references go
 }
 
@@ -44,9 +62,7 @@ bool StandInLibrary::IsInitialized() {
   return initCount_ > 0;
 }
 
-int StandInLibrary::PortOf(const char* printer) {
-  return PrinterMap::Load(PrinterMap::FilePath()).PortOf(printer);
-}
+int StandInLibrary::PortOf(const char* printer) { return PrinterMap::Load(PrinterMap::FilePath()).PortOf(printer); }
 
 std::shared_ptr<Channel> StandInLibrary::Find(int handle) {
   std::lock_guard<std::mutex> lock(mutex_);
