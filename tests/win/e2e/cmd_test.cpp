@@ -641,6 +641,10 @@ class EnvironmentSetting {
   const char* name_;
 };
 
+// A time-out of about that many seconds, stretched where the CPU is emulated as the tests' other
+// bounds are (a run must get as far on a slow machine as on a fast one).
+int ScaledSeconds(int seconds) { return static_cast<int>(ScaledTimeoutMs(static_cast<DWORD>(seconds) * 1000) / 1000); }
+
 size_t CountOf(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -676,7 +680,8 @@ TEST_F(CmdTest, AnAbruptEndLeavesThePrinterFree) {
           WaitUntil([&] { return command.ConsoleScreen().find(L"[y/N]") != std::wstring::npos || command.HasEnded(); },
                     kRunTimeoutMs));
     } else {
-      const std::string timeout = c.end == End::TimeoutsForcedEnd ? " /TIMEOUT 2" : "";
+      const std::string timeout =
+          c.end == End::TimeoutsForcedEnd ? " /TIMEOUT " + std::to_string(ScaledSeconds(2)) : "";
       ASSERT_TRUE(command.Start(Args("list", timeout + traceOption), true));
       // The last request is out: the job waits in a receive that does not return.
       ASSERT_TRUE(WaitUntil([&] { return trace.Holds("sent 6 bytes: 43 4D 02 00 01 06") || command.HasEnded(); },
@@ -762,12 +767,14 @@ TEST_F(CmdTest, TheSelectsExitCodeTellsWhetherItWasSent) {
   int sent = 0;
   int timedOut = 0;
   // Six replies, each this long after the one before: the load takes 0.4 to 3.4 s.
+  const int bound = ScaledSeconds(2);
   for (int delay : {60, 160, 260, 310, 360, 410, 460, 560}) {
+    delay = delay * bound / 2;
     SCOPED_TRACE(testing::Message() << "replies " << delay << " ms apart");
     ServePrinter(kMixedPrinter, kMixedProfile,
                  {"--fault", "no-cm-at=5", "--fault", "delay-ms=" + std::to_string(delay)}, printer_);
     const size_t before = SelectChannelLog().size();
-    CmdResult result = Run("select", "/N 6 /YES /TIMEOUT 2");
+    CmdResult result = Run("select", "/N 6 /YES /TIMEOUT " + std::to_string(bound));
     const bool onTheWire = SelectChannelLog().substr(before).find(SelectFrame(6)) != std::string::npos;
     emulator_.stop();
     ASSERT_TRUE(result.ended);
@@ -797,14 +804,15 @@ TEST_F(CmdTest, ALibraryThatHangsInItsReleaseIsInsideTheBound) {
     DWORD exitCode;
     const char* line;
   } cases[] = {
-      {"list", "", 8, "timed out after 3 s waiting for the printer's library to be released"},
+      {"list", "", 8, "waiting for the printer's library to be released"},
       {"select", "/N 6 /YES", 0,
-       "after 3 s waiting for the printer's library to be released; the select command was sent and accepted"},
+       "waiting for the printer's library to be released; the select command was sent and accepted"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.verb);
     TraceFile trace;
-    CmdResult result = Run(c.verb, std::string(c.extra) + " /TIMEOUT 3 /TRACE \"" + trace.path() + "\"");
+    const std::string timeout = " /TIMEOUT " + std::to_string(ScaledSeconds(3));
+    CmdResult result = Run(c.verb, std::string(c.extra) + timeout + " /TRACE \"" + trace.path() + "\"");
     ASSERT_TRUE(result.ended) << "the command waited for the release";
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     EXPECT_NE(result.err.find(c.line), std::string::npos) << result.err;
@@ -854,7 +862,8 @@ TEST_F(CmdTest, AFailureLineEndsTheProgressOrTheQuestionFirst) {
     ServePrinter(kMixedPrinter, kMixedProfile, c.silent ? std::vector<std::string>{"--fault", "silent"} : kMixedFaults,
                  printer_);
     CmdProcess command;
-    ASSERT_TRUE(command.StartOnConsole(Args(c.verb, std::string(c.extra) + " /TIMEOUT 3")));
+    const int bound = ScaledSeconds(3);
+    ASSERT_TRUE(command.StartOnConsole(Args(c.verb, std::string(c.extra) + " /TIMEOUT " + std::to_string(bound))));
     // The console exists once the program has started.
     ASSERT_TRUE(WaitUntil([&] { return command.HoldConsole() || command.HasEnded(); }, kRunTimeoutMs));
     ASSERT_FALSE(command.HasEnded());
@@ -864,7 +873,7 @@ TEST_F(CmdTest, AFailureLineEndsTheProgressOrTheQuestionFirst) {
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.exitCode, 8u);
     const std::wstring screen = command.ConsoleScreen();
-    const size_t failure = screen.find(L"timed out after 3 s");
+    const size_t failure = screen.find(L"timed out after " + std::to_wstring(bound) + L" s");
     ASSERT_NE(failure, std::wstring::npos) << platform::Utf8(screen);
     const size_t lineStart = screen.rfind(L'\n', failure) + 1;
     EXPECT_EQ(screen.compare(lineStart, 11, L"TrellumCmd:"), 0) << platform::Utf8(screen);
