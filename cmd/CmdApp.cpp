@@ -303,8 +303,14 @@ int CmdApp::Select(const std::vector<PresetRow>& rows) {
     if (answer < 0) return Cancelled("cancelled; nothing was selected");
     if (answer == 0) return Fail(ExitUsage, "preset " + std::to_string(number) + " was not selected");
   }
-  if (!BeginSelect()) return Cancelled("cancelled; nothing was selected");
-  const bool sent = SelectPresetOnPrinter(m_args.printer, number, &m_trace);
+  if (m_host.IsCancelRequested()) return Cancelled("cancelled; nothing was selected");
+  WaitingFor("the printer's channel list");
+  bool decided = false;
+  const bool sent = SelectPresetOnPrinter(m_args.printer, number, &m_trace, [this, &decided] {
+    decided = BeginSelect();
+    return decided;
+  });
+  if (!decided) return Cancelled("cancelled; nothing was selected");
   {
     std::lock_guard<std::mutex> hold(m_decision);
     m_nSentCode = sent ? ExitDone : ExitSelectFailed;

@@ -49,8 +49,9 @@ class CmdApp : public ConsoleControlTarget {
   int List(const std::vector<PresetRow>& rows);
   int Current(const std::vector<PresetRow>& rows);
   int Select(const std::vector<PresetRow>& rows);
-  // The one point where a select is decided: false when a Ctrl+C or the time-out came first
-  // (nothing is sent); true when the command is on its way, which they no longer stop.
+  // The one point where a select is decided, once the printer's channels are known: false when
+  // a Ctrl+C or the time-out came first (nothing is sent); true when the command is on its way,
+  // which they no longer stop.
   bool BeginSelect();
   // After the select's decision, what a late Ctrl+C or time-out adds: one line on standard
   // error. Runs under m_decision.

@@ -793,26 +793,26 @@ TEST_F(CmdTest, TheSelectsExitCodeTellsWhetherItWasSent) {
   EXPECT_GT(timedOut, 0);
 }
 
-// A time-out that runs out while the select command is on its way: the printer's slow channel
-// list holds the select's own opening of the printer for a while (each list takes two asks), and
-// the bound falls inside it. The command goes out, the code is the send's, and a line says so.
-TEST_F(CmdTest, ATimeoutWhileTheSelectIsOnItsWayKeepsItsCode) {
+// A time-out that runs out while the select looks for the printer's channel, just before its
+// command would go out: the time-out wins and nothing is sent. (The printer's slow channel list
+// holds the select's own opening of the printer; each list takes two asks.)
+TEST_F(CmdTest, ATimeoutJustBeforeTheSelectSendsNothing) {
   const int scale = ScaledSeconds(1);
-  // The check, the load and the select each ask for the list twice, 1 s each: the select is on
-  // its way from about 4 s to 6 s; the bound falls at its end, inside the time-out's grace.
+  // The check, the load and the select each ask for the list twice, 1 s each: the select looks
+  // for its channel from about 4 s to 6 s, and the bound falls inside.
   ServePrinter(kMixedPrinter, kMixedProfile,
                {"--fault", "no-cm-at=5", "--fault", "list-delay-ms=" + std::to_string(1000 * scale)});
   TraceFile trace;
   CmdResult result =
-      Run("select", "/N 6 /YES /TIMEOUT " + std::to_string(6 * scale) + " /TRACE \"" + trace.path() + "\"");
+      Run("select", "/N 6 /YES /TIMEOUT " + std::to_string(5 * scale) + " /TRACE \"" + trace.path() + "\"");
   ASSERT_TRUE(result.ended);
   const std::string text = trace.text();
-  // The time-out came while the select was on its way or after it.
-  ASSERT_NE(text.find("late: the time-out ran out"), std::string::npos) << text;
-  EXPECT_EQ(result.exitCode, 0u) << result.err;
-  EXPECT_EQ(SelectChannelLog(), SelectFrame(6));
-  // Mostly it fell while the command was on its way; on a slow run, after it was accepted.
-  EXPECT_NE(result.err.find("; the select command was"), std::string::npos) << result.err;
+  // The load was done and the select had begun to look for its channel.
+  ASSERT_NE(text.find("loaded "), std::string::npos) << text;
+  EXPECT_EQ(result.exitCode, 8u) << result.err;
+  ExpectOneErrorLine(result, "waiting for the printer's channel list");
+  EXPECT_EQ(SelectChannelLog(), "");
+  EXPECT_EQ(text.find("ZQOpenChannel(1, ", text.find("loaded ")), std::string::npos) << text;
 }
 
 // A library that hangs in its last release: the command still ends at its time-out. A list ends
