@@ -3,7 +3,11 @@
 
 #include <cstring>
 #include <string_view>
+
+#include "app/PrinterClaim.h"
+#include "app/PrinterClaimName.h"
 #include "platform/Mbcs.h"
+#include "platform/TraceLog.h"
 #include "platform/Unicode.h"
 #include "platform/Utf8.h"
 
@@ -24,6 +28,13 @@ HWND SlotWindow(const BYTE* slot) {
   return InstList::WindowFromSlotValue(value);
 }
 
+// A slot whose copy has ended: its window went with it. A slot without a window (written by a
+// tool, or a test) is never taken for one.
+bool IsOwnerGone(const BYTE* slot) {
+  HWND window = SlotWindow(slot);
+  return window != nullptr && !::IsWindow(window);
+}
+
 void StoreSlot(BYTE* slot, const std::string& name, HWND window) {
   std::memcpy(slot, name.c_str(), name.size() + 1);
   // Window handles fit in 32 bits, in 64-bit processes too, so every copy can read them.
@@ -37,22 +48,47 @@ void StoreSlot(BYTE* slot, const std::string& name, HWND window) {
 // handles shared with 32-bit processes.
 HWND InstList::WindowFromSlotValue(DWORD value) { return static_cast<HWND>(LongToHandle(static_cast<LONG>(value))); }
 
-InstList::InstList(const char* printerName, HWND mainWindow, const char* baseName, bool bringOtherToFront)
-    : ShareMem(kSlotSize * kSlotCount, baseName) {
+InstList::InstList(const char* printerName, HWND mainWindow, const char* baseName, bool bringOtherToFront,
+                   platform::TraceLog* trace)
+    : ShareMem(kSlotSize * kSlotCount, baseName, kLockBoundMs), m_pTrace(trace) {
   std::string name = TableName(printerName);
+  if (LockTimedOut()) {
+    TraceLockTimedOut();
+    return;
+  }
   // An empty name would leave its slot looking free, for another copy to take and this one to
   // clear later.
   if (!m_bValid || name.empty()) return;
-  Lock(INFINITE);
-  Register(name, mainWindow, bringOtherToFront);
-  Unlock();
+  platform::MutexLock hold(GetMutex(), kLockBoundMs);
+  if (!hold.IsLocked()) {
+    TraceLockTimedOut();
+    return;
+  }
+  Register(name, mainWindow, bringOtherToFront, PrinterClaimName(baseName, name, IsSystemLeadByte));
 }
 
 InstList::~InstList() {
-  if (!IsRegistered()) return;
-  Lock(INFINITE);
-  m_pSlot[0] = 0;
-  Unlock();
+  Free();
+  m_pClaim.reset();
+}
+
+void InstList::Free() {
+  std::call_once(m_freed, [this] {
+    if (!IsRegistered()) return;
+    // A table that stays locked keeps the slot; it is free again once this copy has ended.
+    platform::MutexLock hold(GetMutex(), kLockBoundMs);
+    // A slot taken for free after this copy's window had gone is another copy's now.
+    if (hold.IsLocked() && SlotWindow(m_pSlot) == m_hwndMain) m_pSlot[0] = 0;
+  });
+}
+
+void InstList::TraceLockTimedOut() const {
+  Trace("the table of running copies stayed locked for " + std::to_string(kLockBoundMs) +
+        " ms (a copy holding it hangs); the start is refused");
+}
+
+void InstList::Trace(const std::string& text) const {
+  if (m_pTrace) m_pTrace->Write(text);
 }
 
 std::string InstList::TableName(const char* printerName) {
@@ -68,11 +104,16 @@ std::string InstList::TableName(const char* printerName) {
 }
 
 // Runs with the mutex held, so that two copies for one printer never both register.
-void InstList::Register(const std::string& name, HWND mainWindow, bool bringOtherToFront) {
+void InstList::Register(const std::string& name, HWND mainWindow, bool bringOtherToFront,
+                        const std::string& claimName) {
   BYTE* freeSlot = nullptr;
   DWORD slotCount = m_dwSize / kSlotSize;
   for (DWORD i = 0; i < slotCount; ++i) {
     BYTE* slot = m_pData + i * kSlotSize;
+    if (slot[0] != 0 && IsOwnerGone(slot)) {
+      Trace("a slot of the table of running copies whose copy has ended is free again");
+      slot[0] = 0;
+    }
     if (slot[0] == 0) {
       if (!freeSlot) freeSlot = slot;
     } else if (mbcs::EqualNoCase(SlotName(slot), name, IsSystemLeadByte)) {
@@ -88,7 +129,28 @@ void InstList::Register(const std::string& name, HWND mainWindow, bool bringOthe
     m_refusal = Refusal::TableFull;
     return;
   }
+  if (!TakeClaim(claimName)) return;
   StoreSlot(freeSlot, name, mainWindow);
+  m_hwndMain = SlotWindow(freeSlot);
   m_pSlot = freeSlot;
   m_refusal = Refusal::None;
+}
+
+bool InstList::TakeClaim(const std::string& claimName) {
+  auto claim = std::make_unique<PrinterClaim>(claimName);
+  switch (claim->GetState()) {
+    case PrinterClaim::State::Held:
+      m_pClaim = std::move(claim);
+      return true;
+    case PrinterClaim::State::Elsewhere:
+      // A copy of another session or user: there is no window of it to bring to the front.
+      m_refusal = Refusal::OtherCopy;
+      Trace("the printer is served by a copy in another session or of another user");
+      return false;
+    case PrinterClaim::State::Unusable:
+      break;
+  }
+  Trace("the printer's claim " + claimName + " cannot be made (system error " + std::to_string(claim->GetError()) +
+        "); the start is refused");
+  return false;
 }

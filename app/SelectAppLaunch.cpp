@@ -15,8 +15,8 @@ void SelectApp::Launch() {
   // The dialog is the main window while it runs; however it ends, start-up ends after it.
   SelectDlg dialog(
       m_strPrinter, m_strPort, m_strModel, nullptr,
-      [](const char* printer, HWND mainWindow) -> std::unique_ptr<InstanceRegistration> {
-        return std::make_unique<InstList>(printer, mainWindow);
+      [this](const char* printer, HWND mainWindow) -> std::unique_ptr<InstanceRegistration> {
+        return std::make_unique<InstList>(printer, mainWindow, InstList::kBaseName, true, &m_trace);
       },
       &m_trace);
   dialog.SetHomeMonitor(m_home);

@@ -18,13 +18,16 @@ void WriteDword(BYTE* at, DWORD value) { std::memcpy(at, &value, sizeof value); 
 
 }  // namespace
 
-ShareMem::ShareMem(DWORD dataSize, const char* baseName) : m_dwSize(dataSize) {
+ShareMem::ShareMem(DWORD dataSize, const char* baseName, DWORD lockTimeout) : m_dwSize(dataSize) {
   // Without the mutex nothing could guard the block (another kind of object may hold the name):
   // the block then stays not valid.
   DWORD error = m_mutex.Create((std::string(baseName) + "_Mutex").c_str());
   if (error != 0 && error != ERROR_ALREADY_EXISTS) return;
-  platform::MutexLock lock(m_mutex);
-  if (!lock.IsLocked()) return;
+  platform::MutexLock lock(m_mutex, lockTimeout);
+  if (!lock.IsLocked()) {
+    m_bLockTimedOut = true;
+    return;
+  }
   m_bValid = MapBlock(baseName, dataSize);
   if (!m_bValid) {
     m_bCreated = false;
@@ -39,8 +42,7 @@ bool ShareMem::Unlock() { return m_mutex.Unlock(); }
 
 // Runs with the mutex held.
 bool ShareMem::MapBlock(const char* baseName, DWORD requestedSize) {
-  DWORD error = m_mapping.Create((std::string(baseName) + "_Memory").c_str(),
-                                 ULONGLONG{requestedSize} + kHeaderSize);
+  DWORD error = m_mapping.Create((std::string(baseName) + "_Memory").c_str(), ULONGLONG{requestedSize} + kHeaderSize);
   if (error != 0 && error != ERROR_ALREADY_EXISTS) return false;
   m_bCreated = error == 0;
   if (m_mapping.MapWholeView() != 0) return false;

@@ -10,7 +10,9 @@
 // user takes both sizes from the header.
 class ShareMem {
  public:
-  ShareMem(DWORD dataSize, const char* baseName);
+  // The mutex is waited for at most lockTimeout ms while the block is set up; when it stays
+  // taken the block is not valid (LockTimedOut tells so).
+  ShareMem(DWORD dataSize, const char* baseName, DWORD lockTimeout = INFINITE);
   virtual ~ShareMem() = default;
 
   ShareMem(const ShareMem&) = delete;
@@ -20,11 +22,18 @@ class ShareMem {
   bool Lock(DWORD timeout);
   bool Unlock();
 
+  // The set-up gave up waiting for the mutex: a copy holds it and does not let go.
+  bool LockTimedOut() const { return m_bLockTimedOut; }
+
  protected:
-  BYTE* m_pData = nullptr;    // start of the data area; null when not mapped
-  DWORD m_dwSize;             // the data size: as asked for, then as the header says
-  bool m_bCreated = false;    // this object created the block, wrote its header and cleared it
-  bool m_bValid = false;      // mapped, and its header fits the view
+  // For a scoped lock of the block (platform::MutexLock).
+  platform::Mutex& GetMutex() { return m_mutex; }
+
+  BYTE* m_pData = nullptr;  // start of the data area; null when not mapped
+  DWORD m_dwSize;           // the data size: as asked for, then as the header says
+  bool m_bCreated = false;  // this object created the block, wrote its header and cleared it
+  bool m_bValid = false;    // mapped, and its header fits the view
+  bool m_bLockTimedOut = false;
 
  private:
   bool MapBlock(const char* baseName, DWORD requestedSize);

@@ -9,6 +9,7 @@
 #include "cmd/ConsoleHost.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ResourceString.h"
+#include "printer/ChannelLibraryScope.h"
 #include "printer/LoadThread.h"
 #include "printer/PresetListing.h"
 #include "printer/PresetSelect.h"
@@ -39,7 +40,9 @@ OutputRow ToOutputRow(const PresetRow& row) {
 
 }  // namespace
 
-CmdApp::CmdApp() : m_out(STD_OUTPUT_HANDLE), m_err(STD_ERROR_HANDLE) {}
+CmdApp::CmdApp() : m_out(STD_OUTPUT_HANDLE), m_err(STD_ERROR_HANDLE), m_errLine(m_err) {}
+
+CmdApp::~CmdApp() = default;
 
 int CmdApp::Run(std::string_view commandLine) {
   std::string error;
@@ -50,7 +53,7 @@ int CmdApp::Run(std::string_view commandLine) {
   if (!understood) {
     m_trace.Write("usage: " + error);
     m_bLineWritten = true;
-    m_err.WriteUtf8(std::string(kProgram) + ": " + error + " (" + kProgram + " /? shows the usage)\r\n");
+    m_errLine.WriteLine(std::string(kProgram) + ": " + error + " (" + kProgram + " /? shows the usage)\r\n");
   } else if (m_args.verb == CmdVerb::Help) {
     m_out.WriteUtf8(CmdUsageText());
     code = CheckOutput(ExitDone);
@@ -59,8 +62,14 @@ int CmdApp::Run(std::string_view commandLine) {
     code = CheckOutput(ExitDone);
   } else {
     StartTimeout();
+    // The library's release is part of the run, inside the time-out's bound: a library that
+    // hangs in it does not hang the command.
+    ChannelLibraryScope channelLibrary;
     code = RunCommand();
+    FreeSlot();
+    WaitingFor("the printer's library to be released");
   }
+  const bool selectDecided = m_stage != Stage::Working && m_stage != Stage::Asking;
   {
     std::lock_guard<std::mutex> hold(m_decision);
     m_stage = Stage::Done;
@@ -68,7 +77,7 @@ int CmdApp::Run(std::string_view commandLine) {
   m_watchdog.Stop();
   if (m_bTimedOut) {
     code = ExitTimedOut;  // its line is out already
-  } else if (m_nBreaks > 0 && code != ExitCancelled) {
+  } else if (m_nBreaks > 0 && code != ExitCancelled && !selectDecided) {
     // Every Ctrl+C ends with its code, also one that came after the work was done.
     code = Fail(ExitCancelled, code == ExitDone ? "cancelled after the command had done its work" : "cancelled");
   }
@@ -83,19 +92,34 @@ bool CmdApp::OnConsoleBreak() {
   }
   m_trace.Write("user: Ctrl+C");
   std::lock_guard<std::mutex> hold(m_decision);
-  // The question waits in a console read that the run's thread cannot be woken from: nothing
-  // is left to close, so the program ends here.
-  if (m_stage == Stage::Asking) EndNow(ExitCancelled, "the question is cancelled", "cancelled; nothing was selected");
+  switch (m_stage) {
+    case Stage::Asking:
+      // The question waits in a console read that the run's thread cannot be woken from:
+      // nothing is left to close, so the program ends here.
+      EndNow(ExitCancelled, "the question is cancelled", "cancelled; nothing was selected");
+    case Stage::Sending:
+    case Stage::Sent:
+      NoteLate("Ctrl+C came");
+      return true;
+    case Stage::Working:
+    case Stage::Done:
+      break;
+  }
   m_host.RequestCancel();
   return true;
+}
+
+void CmdApp::OnConsoleClose() {
+  EndNow(ExitCancelled, "the console window is closing; the program ends at once",
+         "cancelled; the console window was closed");
 }
 
 void CmdApp::OpenTrace() {
   const TraceOpening opening = ::OpenTrace(m_trace, platform::LoadResString(IDS_SETTINGS_KEY), m_args.traceFile);
   if (!opening.Failed()) return;
   // Said once; the run itself goes on as without a trace.
-  m_err.WriteUtf8(std::string(kProgram) + ": the trace file \"" + opening.path + "\" " +
-                  platform::TraceLog::Describe(opening.result) + "; the run goes on without a trace\r\n");
+  m_errLine.WriteLine(std::string(kProgram) + ": the trace file \"" + opening.path + "\" " +
+                      platform::TraceLog::Describe(opening.result) + "; the run goes on without a trace\r\n");
 }
 
 void CmdApp::StartTimeout() {
@@ -105,19 +129,43 @@ void CmdApp::StartTimeout() {
 }
 
 void CmdApp::OnTimeout() {
-  std::string what = "timed out after " + std::to_string(m_args.timeoutSeconds) + " s waiting for ";
+  const std::string after = "after " + std::to_string(m_args.timeoutSeconds) + " s";
+  std::string what = "timed out " + after + " waiting for ";
+  bool late = false;
   {
     std::lock_guard<std::mutex> hold(m_decision);
-    if (m_stage == Stage::Done) return;
-    m_bTimedOut = true;
-    what += m_pszWaitingFor;
-    if (m_stage == Stage::Asking) EndNow(ExitTimedOut, "timed out at the question", what);
+    switch (m_stage) {
+      case Stage::Done:
+        return;
+      case Stage::Sending:
+      case Stage::Sent:
+        NoteLate("the time-out ran out " + after + " waiting for " + m_pszWaitingFor);
+        late = true;
+        break;
+      case Stage::Asking:
+        m_bTimedOut = true;
+        EndNow(ExitTimedOut, "timed out at the question", what + m_pszWaitingFor);
+      case Stage::Working:
+        m_bTimedOut = true;
+        what += m_pszWaitingFor;
+        break;
+    }
   }
-  Fail(ExitTimedOut, what);
+  if (!late) Fail(ExitTimedOut, what);
   // The job stops at its next report and closes the channel as it ends, if the library lets it.
   m_host.RequestCancel();
   if (m_watchdog.WaitForStop(kTimeoutGraceMs)) return;
   EndNow(ExitTimedOut, "the printer's library has not returned; the program ends at once", std::string());
+}
+
+void CmdApp::NoteLate(const std::string& what) {
+  const bool accepted = m_stage == Stage::Sent && m_nSentCode == ExitDone;
+  const std::string outcome = m_stage == Stage::Sending ? "the select command was on its way and was not stopped"
+                              : accepted                ? "the select command was sent and accepted"
+                                                        : "the select command had been sent";
+  m_trace.Write("late: " + what + "; " + outcome);
+  m_errLine.WriteLine(std::string(kProgram) + ": printer \"" + m_args.printer + "\": " + what + "; " + outcome +
+                      "\r\n");
 }
 
 void CmdApp::WaitingFor(const char* what) {
@@ -131,8 +179,7 @@ int CmdApp::RunCommand() {
 
   // One copy per printer: the command holds the printer's slot while it works.
   if (!m_host.Create()) return Fail(ExitLoadFailed, "no window for the printer job could be created");
-  InstList slot(m_args.printer.c_str(), m_host.GetWindow(), InstList::kBaseName, false);
-  if (int code = TakeSlot(slot)) return code;
+  if (int code = TakeSlot()) return code;
   if (m_host.IsCancelRequested()) return Cancelled("cancelled; nothing was sent to the printer");
 
   std::vector<PresetRow> rows;
@@ -176,12 +223,24 @@ int CmdApp::CheckPrinter() {
   return ExitDone;
 }
 
-int CmdApp::TakeSlot(const InstList& slot) {
-  switch (slot.GetRefusal()) {
+int CmdApp::TakeSlot() {
+  InstList::Refusal refusal = InstList::Refusal::TableUnusable;
+  HWND other = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(m_slotGuard);
+    m_pSlot =
+        std::make_unique<InstList>(m_args.printer.c_str(), m_host.GetWindow(), InstList::kBaseName, false, &m_trace);
+    refusal = m_pSlot->GetRefusal();
+    other = m_pSlot->GetOtherWindow();
+  }
+  switch (refusal) {
     case InstList::Refusal::None:
       return ExitDone;
     case InstList::Refusal::OtherCopy:
-      if (ConsoleHost::IsHostWindow(slot.GetOtherWindow())) {
+      if (!other) {
+        return Fail(ExitDialogOpen, "another copy is working on this printer, in another session or for another user");
+      }
+      if (ConsoleHost::IsHostWindow(other)) {
         return Fail(ExitDialogOpen, "another TrellumCmd is working on this printer");
       }
       return Fail(ExitDialogOpen, "a selection dialog for this printer is open");
@@ -194,10 +253,15 @@ int CmdApp::TakeSlot(const InstList& slot) {
   return Fail(ExitDialogOpen, "the table of running copies cannot be used");
 }
 
+void CmdApp::FreeSlot() {
+  std::lock_guard<std::mutex> hold(m_slotGuard);
+  if (m_pSlot) m_pSlot->Free();
+}
+
 int CmdApp::LoadRows(std::vector<PresetRow>& rows) {
   SlipMemoryList presets;
   WaitingFor("the presets to load");
-  m_host.ShowProgressOn(&m_err, "Loading the presets of \"" + m_args.printer + "\"...");
+  m_host.ShowProgressOn(&m_errLine, "Loading the presets of \"" + m_args.printer + "\"...");
   bool loaded = false;
   {
     LoadThread loader(m_args.printer, m_args.model, presets, ReceiveLimitsFromResources(), &m_trace);
@@ -241,28 +305,36 @@ int CmdApp::Select(const std::vector<PresetRow>& rows) {
     if (answer < 0) return Cancelled("cancelled; nothing was selected");
     if (answer == 0) return Fail(ExitUsage, "preset " + std::to_string(number) + " was not selected");
   }
-  {
-    // From here a Ctrl+C no longer stops the command, which goes out whole or not at all.
-    std::lock_guard<std::mutex> hold(m_decision);
-    if (!m_host.IsCancelRequested() && !m_bTimedOut) {
-      m_stage = Stage::Sending;
-      m_pszWaitingFor = "the select command to be sent";
-    }
-  }
   if (m_host.IsCancelRequested()) return Cancelled("cancelled; nothing was selected");
-  const bool sent = SelectPresetOnPrinter(m_args.printer, number, &m_trace);
+  WaitingFor("the printer's channel list");
+  bool decided = false;
+  const bool sent = SelectPresetOnPrinter(m_args.printer, number, &m_trace, [this, &decided] {
+    decided = BeginSelect();
+    return decided;
+  });
+  if (!decided) return Cancelled("cancelled; nothing was selected");
   {
     std::lock_guard<std::mutex> hold(m_decision);
-    m_stage = Stage::Working;
+    m_nSentCode = sent ? ExitDone : ExitSelectFailed;
+    m_stage = Stage::Sent;
     m_pszWaitingFor = "the output to be written";
   }
   if (!sent) {
     return Fail(ExitSelectFailed, "sending the select command for preset " + std::to_string(number) + " failed");
   }
-  m_trace.Write("select command sent for preset " + std::to_string(number));
-  m_out.WriteUtf8("Preset " + std::to_string(number) + " " + row->name + " is now current on \"" + m_args.printer +
-                  "\".\r\n");
+  m_trace.Write("select command sent for preset " + std::to_string(number) + " and accepted");
+  // The library took the frame; whether the printer acted on it, nothing tells.
+  m_out.WriteUtf8("Preset " + std::to_string(number) + " " + row->name + ": the select command was sent to \"" +
+                  m_args.printer + "\" and accepted.\r\n");
   return CheckOutput(ExitDone);
+}
+
+bool CmdApp::BeginSelect() {
+  std::lock_guard<std::mutex> hold(m_decision);
+  if (m_host.IsCancelRequested() || m_bTimedOut) return false;
+  m_stage = Stage::Sending;
+  m_pszWaitingFor = "the select command to be sent";
+  return true;
 }
 
 int CmdApp::Confirm(const PresetRow& row) {
@@ -272,9 +344,10 @@ int CmdApp::Confirm(const PresetRow& row) {
     m_stage = Stage::Asking;
     m_pszWaitingFor = "the answer to the question";
   }
-  m_err.WriteUtf8("Select " + std::to_string(row.number) + " " + row.name + "? [y/N] ");
+  m_errLine.Ask("Select " + std::to_string(row.number) + " " + row.name + "? [y/N] ");
   std::string answer;
   const bool typed = console::ReadConsoleLine(answer);
+  m_errLine.Answered();
   {
     // A Ctrl+C that came first has ended the program already.
     std::lock_guard<std::mutex> hold(m_decision);
@@ -325,13 +398,28 @@ int CmdApp::Fail(int code, const std::string& what) {
 
 bool CmdApp::WriteFailureLine(const std::string& what) {
   if (m_bLineWritten.exchange(true)) return false;
-  m_err.WriteUtf8(std::string(kProgram) + ": printer \"" + m_args.printer + "\": " + what + "\r\n");
+  m_errLine.WriteLine(std::string(kProgram) + ": printer \"" + m_args.printer + "\": " + what + "\r\n");
   return true;
 }
 
 void CmdApp::EndNow(int code, const std::string& traceText, const std::string& what) {
+  const Stage stage = m_stage;
+  if (stage == Stage::Sending) {
+    code = ExitSelectFailed;
+  } else if (stage == Stage::Sent) {
+    code = m_nSentCode;
+  }
   m_trace.Write(traceText);
-  if (!what.empty()) Fail(code, what);
+  if (stage == Stage::Sending) {
+    // No line of its own was written for the send: this one says what is known.
+    m_bLineWritten = false;
+    Fail(code,
+         "the program ended at once while the select command was on its way; whether the library took it is "
+         "not known");
+  } else if (!what.empty() && stage != Stage::Sent) {
+    Fail(code, what);
+  }
+  FreeSlot();
   m_trace.Write(std::string(kProgram) + " ended at once with exit code " + std::to_string(code));
   // The lines get this long to reach the file; a trace that is busy (a hung share) is left behind.
   m_trace.Flush(kTraceAtEndMs);

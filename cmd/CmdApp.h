@@ -1,13 +1,16 @@
 // CmdApp: the console program's application object: one command for one printer.
 #pragma once
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cmd/CmdArguments.h"
+#include "cmd/ConsoleControl.h"
 #include "cmd/ConsoleHost.h"
+#include "cmd/ConsoleLine.h"
 #include "cmd/ConsoleText.h"
 #include "cmd/Watchdog.h"
 #include "platform/TraceLog.h"
@@ -15,9 +18,10 @@
 struct PresetRow;
 class InstList;
 
-class CmdApp {
+class CmdApp : public ConsoleControlTarget {
  public:
   CmdApp();
+  ~CmdApp() override;
   CmdApp(const CmdApp&) = delete;
   CmdApp& operator=(const CmdApp&) = delete;
 
@@ -25,21 +29,33 @@ class CmdApp {
   int Run(std::string_view commandLine);
 
   // Ctrl+C or Ctrl+Break, on the console's own thread: cancels the run; nothing more is sent to
-  // the printer. At the question, and at a second Ctrl+C, the process ends at once. True:
-  // handled.
-  bool OnConsoleBreak();
+  // the printer. At the question, and at a second Ctrl+C, the process ends at once. Once the
+  // select command is on its way it is not stopped: the Ctrl+C only adds a line. True: handled.
+  bool OnConsoleBreak() override;
+  // The console window is closing: the process ends at once, its printer's slot freed first.
+  void OnConsoleClose() override;
 
  private:
-  // Where the run stands, for Ctrl+C and the time-out; guarded by m_decision.
-  enum class Stage { Working, Asking, Sending, Done };
+  // Where the run stands, for Ctrl+C and the time-out; written under m_decision. From Sending on
+  // the select command is on its way, and only its send decides the exit code.
+  enum class Stage { Working, Asking, Sending, Sent, Done };
 
   int RunCommand();
   int CheckPrinter();
-  int TakeSlot(const InstList& slot);
+  int TakeSlot();
+  // Gives the printer's slot up; from any thread, also while the program ends at once.
+  void FreeSlot();
   int LoadRows(std::vector<PresetRow>& rows);
   int List(const std::vector<PresetRow>& rows);
   int Current(const std::vector<PresetRow>& rows);
   int Select(const std::vector<PresetRow>& rows);
+  // The one point where a select is decided, once the printer's channels are known: false when
+  // a Ctrl+C or the time-out came first (nothing is sent); true when the command is on its way,
+  // which they no longer stop.
+  bool BeginSelect();
+  // After the select's decision, what a late Ctrl+C or time-out adds: one line on standard
+  // error. Runs under m_decision.
+  void NoteLate(const std::string& what);
   // The answer to the question: 1 yes, 0 no, -1 cancelled (Ctrl+C, or the console gave nothing).
   int Confirm(const PresetRow& row);
 
@@ -57,21 +73,31 @@ class CmdApp {
   // The run was cancelled: by Ctrl+C (ExitCancelled, with what) or by the time-out.
   int Cancelled(const char* what);
   bool WriteFailureLine(const std::string& what);
-  // Ends the process at once with code, after the trace's line and (if no other came first) the
-  // line on standard error. Never returns.
+  // Ends the process at once, after the trace's line, the line on standard error (if no other
+  // came first) and the printer's slot freed. The exit code is code, unless the select command
+  // was on its way: then its send's result, or ExitSelectFailed for a send that has not
+  // returned. Never returns.
   [[noreturn]] void EndNow(int code, const std::string& traceText, const std::string& what);
 
   CmdArguments m_args;
   console::OutputStream m_out;
   console::OutputStream m_err;
+  ConsoleLine m_errLine;  // every write to standard error
   ConsoleHost m_host;
   platform::TraceLog m_trace;
   Watchdog m_watchdog;
 
   std::mutex m_decision;  // the Ctrl+C handler and the time-out against the run's own thread
-  Stage m_stage = Stage::Working;
+  std::atomic<Stage> m_stage{Stage::Working};
+  std::atomic<int> m_nSentCode{0};  // the send's exit code, from Stage::Sent on
   const char* m_pszWaitingFor = "the start";
   std::atomic<int> m_nBreaks{0};
-  std::atomic<bool> m_bTimedOut{false};
+  std::atomic<bool> m_bTimedOut{false};  // before the select's decision only
   std::atomic<bool> m_bLineWritten{false};
+
+  std::mutex m_slotGuard;  // the run's thread against a program ending at once
+  std::unique_ptr<InstList> m_pSlot;
+
+  // Last: the console handler stops reaching this object before anything of it is destroyed.
+  ConsoleControl m_console{*this};
 };

@@ -2,18 +2,13 @@
 // the worker's reports on the main thread, a progress line, and the cancel request of Ctrl+C.
 #include "cmd/ConsoleHost.h"
 
-#include "cmd/ConsoleText.h"
-#include "cmd/PresetOutput.h"
+#include "cmd/ConsoleLine.h"
 
 namespace {
 
 constexpr const char* kWindowClass = "TrellumCmdHost";
 
 }  // namespace
-
-ConsoleHost::~ConsoleHost() {
-  if (m_hWnd) ::DestroyWindow(m_hWnd);
-}
 
 bool ConsoleHost::Create() {
   WNDCLASSEXA windowClass = {};
@@ -23,8 +18,9 @@ bool ConsoleHost::Create() {
   windowClass.lpszClassName = kWindowClass;
   // A second host in the process finds the class registered already.
   if (!::RegisterClassExA(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-  m_hWnd = ::CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, this);
-  return m_hWnd != nullptr;
+  m_window.reset(
+      ::CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, this));
+  return static_cast<bool>(m_window);
 }
 
 bool ConsoleHost::IsHostWindow(HWND window) {
@@ -32,19 +28,19 @@ bool ConsoleHost::IsHostWindow(HWND window) {
   return window && ::GetClassNameA(window, name, sizeof name) > 0 && lstrcmpiA(name, kWindowClass) == 0;
 }
 
-void ConsoleHost::ShowProgressOn(const console::OutputStream* stream, const std::string& label) {
-  m_pProgressStream = stream && stream->IsConsole() ? stream : nullptr;
+void ConsoleHost::ShowProgressOn(ConsoleLine* line, const std::string& label) {
+  m_pProgressLine = line && line->IsConsole() ? line : nullptr;
   m_strLabel = label;
 }
 
 void ConsoleHost::RequestCancel() {
   m_bCancelled = true;
   // Wakes the loop, in case the job is between reports.
-  if (m_hWnd) ::PostMessageA(m_hWnd, WM_NULL, 0, 0);
+  if (m_window) ::PostMessageA(m_window.get(), WM_NULL, 0, 0);
 }
 
 INT_PTR ConsoleHost::RunModal(platform::Mutex& startLock) {
-  if (!m_hWnd) return -1;
+  if (!m_window) return -1;
   m_nResult = 0;
   m_nRange = 0;
   m_nPosition = 0;
@@ -62,7 +58,7 @@ INT_PTR ConsoleHost::RunModal(platform::Mutex& startLock) {
     }
     ::DispatchMessageA(&message);
   }
-  ClearProgress();
+  if (m_pProgressLine) m_pProgressLine->ClearProgress();
   return m_nResult;
 }
 
@@ -89,14 +85,7 @@ void ConsoleHost::OnReportRange(int steps) {
 }
 
 void ConsoleHost::DrawProgress() {
-  if (!m_pProgressStream) return;
+  if (!m_pProgressLine) return;
   const int percent = m_nRange > 0 ? static_cast<int>(100LL * m_nPosition / m_nRange) : 0;
-  m_pProgressStream->WriteUtf8("\r" + m_strLabel + " " + std::to_string(percent) + "%");
-  m_bProgressShown = true;
-}
-
-void ConsoleHost::ClearProgress() {
-  if (!m_bProgressShown) return;
-  m_pProgressStream->WriteUtf8("\r" + std::string(DisplayWidth(m_strLabel) + 6, ' ') + "\r");
-  m_bProgressShown = false;
+  m_pProgressLine->ShowProgress(m_strLabel + " " + std::to_string(percent) + "%");
 }

@@ -6,28 +6,26 @@
 #include <atomic>
 #include <string>
 
+#include "platform/OwnedWindow.h"
 #include "printer/ProgressHost.h"
 
-namespace console {
-class OutputStream;
-}
+class ConsoleLine;
 
 class ConsoleHost : public ProgressHost {
  public:
   ConsoleHost() = default;
-  ~ConsoleHost() override;
   ConsoleHost(const ConsoleHost&) = delete;
   ConsoleHost& operator=(const ConsoleHost&) = delete;
 
   // Creates the window on the calling thread, which then runs every job's reports. False when
   // it cannot be created.
   bool Create();
-  HWND GetWindow() const { return m_hWnd; }
+  HWND GetWindow() const { return m_window.get(); }
   // True for a console host's window, of this process or another.
   static bool IsHostWindow(HWND window);
 
-  // While a job runs, a progress line with this label goes to the stream when it is a console.
-  void ShowProgressOn(const console::OutputStream* stream, const std::string& label);
+  // While a job runs, a progress line with this label goes to the line when it is a console's.
+  void ShowProgressOn(ConsoleLine* line, const std::string& label);
 
   // From any thread (the console's control handler runs on one of its own): the next step or
   // query of the job answers "stop", and the job then ends with a cancel.
@@ -36,7 +34,7 @@ class ConsoleHost : public ProgressHost {
 
   INT_PTR RunModal(platform::Mutex& startLock) override;
   bool IsStartGateReleased() const override { return m_bGateReleased; }
-  HWND GetReportWindow() const override { return m_hWnd; }
+  HWND GetReportWindow() const override { return m_window.get(); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -44,15 +42,13 @@ class ConsoleHost : public ProgressHost {
   void OnReportRange(int steps) override;
   void OnReportEnd(INT_PTR result) override { m_nResult = result; }
   void DrawProgress();
-  void ClearProgress();
 
-  HWND m_hWnd = nullptr;
+  platform::OwnedWindow m_window;
   std::atomic<bool> m_bCancelled{false};
   bool m_bGateReleased = false;
   INT_PTR m_nResult = 0;  // 0 while the job runs, then IDOK or IDCANCEL
   int m_nRange = 0;
   int m_nPosition = 0;
-  const console::OutputStream* m_pProgressStream = nullptr;
+  ConsoleLine* m_pProgressLine = nullptr;
   std::string m_strLabel;
-  bool m_bProgressShown = false;
 };

@@ -3,27 +3,16 @@
 
 #include "cmd/CmdApp.h"
 #include "platform/Unicode.h"
-#include "printer/ChannelLibraryScope.h"
 
 namespace {
 
+// Registers the console's control handler as it is constructed (ConsoleControl), and stops it
+// reaching the object before the object is destroyed.
 CmdApp theApp;
-
-// The console calls this on a thread of its own.
-BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return theApp.OnConsoleBreak() ? TRUE : FALSE;
-  return FALSE;
-}
 
 }  // namespace
 
 int main() {
-  // A process started in a new process group ignores Ctrl+C until it asks for it.
-  ::SetConsoleCtrlHandler(nullptr, FALSE);
-  ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
-  // The main thread's use of the channel library ends before main returns, never as the
-  // process ends.
-  ChannelLibraryScope channelLibrary;
   int code = ExitLoadFailed;
   try {
     code = theApp.Run(platform::Utf8(::GetCommandLineW()));

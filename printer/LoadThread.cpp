@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/TraceLog.h"
 #include "printer/ChannelTypes.h"
 #include "printer/PresetSelect.h"
 #include "printer/ZQPrinter.h"
@@ -24,6 +25,12 @@ bool LoadThread::InitInstance() {
 
   ZQPrinter printer(m_strPrinter.c_str(), 1, m_pTrace);
   DWORD typeCode = ChooseChannel(printer);
+  // A cancel that came while the printer was opened lets no request out; after each request,
+  // its step asks again.
+  if (!CheckContinue(true)) {
+    if (m_pTrace) m_pTrace->Write("load: cancelled before its first request");
+    return false;
+  }
   if (SendRequests(printer, typeCode, count) && ReceiveReplies(printer, typeCode, count)) {
     EndProgress(true);
   }

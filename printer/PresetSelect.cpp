@@ -16,10 +16,15 @@ bool HasCommandChannel(const std::string& printer, platform::TraceLog* trace) {
   return channels.IsChannelAvailable(ChannelCommandRaw) || channels.IsChannelAvailable(ChannelCommand);
 }
 
-bool SelectPresetOnPrinter(const std::string& printer, int number, platform::TraceLog* trace) {
+bool SelectPresetOnPrinter(const std::string& printer, int number, platform::TraceLog* trace,
+                           const std::function<bool()>& goAhead) {
   SlipMemory preset(number);
   // A printer object of its own: nothing of the load is reused.
   ZQPrinter channels(printer.c_str(), 1, trace);
+  // The channel list may take seconds; the decision waits for it, so that what is decided is
+  // only the opening of the channel and the send.
+  channels.QueryChannel(ChannelData);
+  if (goAhead && !goAhead()) return false;
   return SendInEnvelope(preset.SelectCommand(), channels, ChannelData) >= 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "printer/BinaryData.h"
@@ -21,8 +22,11 @@ bool PrinterNameFitsChannelLibrary(const std::string& printer);
 bool HasCommandChannel(const std::string& printer, platform::TraceLog* trace = nullptr);
 
 // Sends the select command for the preset number once, in the remote-mode envelope, on the
-// printer's channel of type code 1. True when the channel library took the bytes.
-bool SelectPresetOnPrinter(const std::string& printer, int number, platform::TraceLog* trace = nullptr);
+// printer's channel of type code 1. True when the channel library took the bytes. With goAhead,
+// it is asked once the printer's channels are known, just before the command goes out: false
+// sends nothing (and gives false).
+bool SelectPresetOnPrinter(const std::string& printer, int number, platform::TraceLog* trace = nullptr,
+                           const std::function<bool()>& goAhead = nullptr);
 
 // Sends a command in the envelope of the channel type: the printer's result, unchanged.
 int SendInEnvelope(BinaryData command, ZQPrinter& printer, DWORD typeCode);

@@ -16,15 +16,21 @@ namespace {
 constexpr int kNameKindPrinterName = 1;
 constexpr std::size_t kRecordSize = 8;
 
-// A library that takes its time to let a channel go, as a real one may: ZQAPI_CLOSE_DELAY_MS
-// (milliseconds) holds every ZQCloseChannel that long before it closes.
-void SlowCloseIfAsked() {
-  char value[16];
-  const DWORD n = GetEnvironmentVariableA("ZQAPI_CLOSE_DELAY_MS", value, sizeof value);
+// Tests only: a library that takes its time, as a maker's library may when it waits for a thread
+// of its own. The variable holds milliseconds (1 to 600000); unset, there is no delay.
+void DelayIfAsked(const char* variable) {
+  char value[16] = {};
+  const DWORD n = ::GetEnvironmentVariableA(variable, value, sizeof value);
   if (n == 0 || n >= sizeof value) return;
   const unsigned long ms = std::strtoul(value, nullptr, 10);
-  if (ms > 0 && ms <= 600000) Sleep(static_cast<DWORD>(ms));
+  if (ms > 0 && ms <= 600000) ::Sleep(static_cast<DWORD>(ms));
 }
+
+// ZQAPI_CLOSE_DELAY_MS holds every ZQCloseChannel that long before it closes.
+void SlowCloseIfAsked() { DelayIfAsked("ZQAPI_CLOSE_DELAY_MS"); }
+
+// ZQAPI_RELEASE_DELAY_MS: the last release takes that long.
+void DelayRelease() { DelayIfAsked("ZQAPI_RELEASE_DELAY_MS"); }
 
 }  // namespace
 
@@ -44,11 +50,14 @@ int StandInLibrary::Initialize() {
 
 int StandInLibrary::Release() {
   std::map<int, std::shared_ptr<Channel>> closing;
+  bool last = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (initCount_ == 0) return ZQ_NOT_INITIALIZED;
-    if (--initCount_ == 0) closing.swap(channels_);
+    last = --initCount_ == 0;
+    if (last) closing.swap(channels_);
   }
+  if (last) DelayRelease();
   return ZQ_OK;  // the connections close as the last references go
 }
 

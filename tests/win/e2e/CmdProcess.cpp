@@ -54,6 +54,7 @@ CmdProcess::~CmdProcess() {
     ::TerminateProcess(process_.get(), 1);
     ::WaitForSingleObject(process_.get(), 5000);
   }
+  if (holdingConsole_) ::FreeConsole();
   ::DeleteFileA((folder_ + "\\out").c_str());
   ::DeleteFileA((folder_ + "\\err").c_str());
   ::RemoveDirectoryA(folder_.c_str());
@@ -112,9 +113,17 @@ bool CmdProcess::Launch(std::string commandLine, DWORD flags, STARTUPINFOW& star
   return true;
 }
 
-std::wstring CmdProcess::ConsoleScreen() {
+bool CmdProcess::HoldConsole() {
   ::FreeConsole();
-  if (!::AttachConsole(id_)) return std::wstring();
+  holdingConsole_ = ::AttachConsole(id_) != FALSE;
+  return holdingConsole_;
+}
+
+std::wstring CmdProcess::ConsoleScreen() {
+  if (!holdingConsole_) {
+    ::FreeConsole();
+    if (!::AttachConsole(id_)) return std::wstring();
+  }
   std::wstring screen;
   platform::Handle output(::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         nullptr, OPEN_EXISTING, 0, nullptr));
@@ -130,11 +139,12 @@ std::wstring CmdProcess::ConsoleScreen() {
     }
   }
   output.reset();
-  ::FreeConsole();
+  if (!holdingConsole_) ::FreeConsole();
   return screen;
 }
 
 bool CmdProcess::TypeOnConsole(const std::wstring& keys) {
+  holdingConsole_ = false;
   ::FreeConsole();
   if (!::AttachConsole(id_)) return false;
   platform::Handle input(::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -166,6 +176,7 @@ bool CmdProcess::TypeOnConsole(const std::wstring& keys) {
 static BOOL WINAPI IgnoreControlEvent(DWORD) { return TRUE; }
 
 bool CmdProcess::SendCtrlC() {
+  holdingConsole_ = false;
   ::FreeConsole();
   if (!::AttachConsole(id_)) return false;
   static const bool ignoring = ::SetConsoleCtrlHandler(&IgnoreControlEvent, TRUE) != FALSE;

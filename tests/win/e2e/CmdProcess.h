@@ -38,6 +38,9 @@ class CmdProcess {
   bool TypeOnConsole(const std::wstring& keys);
   // What the program's own console shows, its lines joined by "\n", in UTF-16.
   std::wstring ConsoleScreen();
+  // Joins the program's own console and stays there, so that the console and what it shows
+  // outlive the program: ConsoleScreen then reads it also after the program's end.
+  bool HoldConsole();
   // Waits (bounded) for the end and collects what it wrote; a run past the bound is ended.
   CmdResult Finish(DWORD timeoutMs);
   DWORD Id() const { return id_; }
@@ -48,6 +51,7 @@ class CmdProcess {
   bool StartRedirected(const std::string& arguments, bool ownConsole, HANDLE output);
 
   std::string folder_;
+  bool holdingConsole_ = false;
   platform::Handle process_;
   DWORD id_ = 0;
 };

@@ -20,7 +20,10 @@
 #include "TraceSetting.h"
 #include "platform/RegKey.h"
 #include "app/InstList.h"
+#include "app/PrinterClaimName.h"
+#include "platform/Mutex.h"
 #include "platform/TraceLog.h"
+#include "platform/Unicode.h"
 
 namespace {
 
@@ -149,7 +152,10 @@ TEST_F(CmdTest, SelectWithYesSendsTheDialogsFrameAndTheListFollows) {
   ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
   CmdResult select = Run("select", "/N 6 /YES");
   ASSERT_EQ(select.exitCode, 0u) << select.err;
-  EXPECT_NE(select.out.find(u8"Preset 6 見積%1書 is now current"), std::string::npos) << select.out;
+  EXPECT_NE(select.out.find(u8"Preset 6 見積%1書: the select command was sent to \"" + ShiftJisToUtf8(printer_) +
+                            "\" and accepted."),
+            std::string::npos)
+      << select.out;
   // Exactly the frame that Save in the dialog sends, once.
   EXPECT_EQ(SelectChannelLog(), SelectFrame(6));
 
@@ -596,7 +602,7 @@ TEST_F(CmdTest, TraceOfTheConsoleProgram) {
         // The select frame on channel type 1, in the remote-mode envelope.
         "sent 27 bytes: 1B 28 52 08 00 00 52 45 4D 4F 54 45 31 43 4E 02 00 00 01 53 56 00 00 1B "
         "00 00 00 | .(R...REMOTE1CN....SV......",
-        "select command sent for preset 1", "ended with exit code 0"}) {
+        "select command sent for preset 1 and accepted", "ended with exit code 0"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
   }
   // The trace is UTF-8: the printer's name stands in it as characters.
@@ -627,6 +633,281 @@ TEST_F(CmdTest, TraceOfTheDialogProgramFromTheSetting) {
   CmdResult result = Run("list");
   EXPECT_EQ(result.exitCode, 0u);
   EXPECT_EQ(::GetFileAttributesA(trace.path().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// An environment variable for the programs the test starts, put back at the end.
+class EnvironmentSetting {
+ public:
+  EnvironmentSetting(const char* name, const char* value) : name_(name) { ::SetEnvironmentVariableA(name, value); }
+  ~EnvironmentSetting() { ::SetEnvironmentVariableA(name_, nullptr); }
+  EnvironmentSetting(const EnvironmentSetting&) = delete;
+  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+ private:
+  const char* name_;
+};
+
+// A time-out of about that many seconds, stretched where the CPU is emulated as the tests' other
+// bounds are (a run must get as far on a slow machine as on a fast one).
+int ScaledSeconds(int seconds) { return static_cast<int>(ScaledTimeoutMs(static_cast<DWORD>(seconds) * 1000) / 1000); }
+
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// However a command ends, its printer is free afterwards: while another copy keeps the table of
+// running copies alive, the next command for the printer runs.
+TEST_F(CmdTest, AnAbruptEndLeavesThePrinterFree) {
+  InstList keeper("a printer that keeps the table alive", nullptr);
+  ASSERT_TRUE(keeper.IsRegistered());
+  enum class End { SecondCtrlC, TimeoutsForcedEnd, CtrlCAtTheQuestion, Killed };
+  struct Case {
+    const char* what;
+    End end;
+  } cases[] = {
+      {"a second Ctrl+C", End::SecondCtrlC},
+      {"the time-out's forced end", End::TimeoutsForcedEnd},
+      {"Ctrl+C at the question", End::CtrlCAtTheQuestion},
+      {"killed", End::Killed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool silent = c.end != End::CtrlCAtTheQuestion;
+    ServePrinter(kMixedPrinter, kMixedProfile, silent ? std::vector<std::string>{"--fault", "silent"} : kMixedFaults,
+                 printer_);
+    TraceFile trace;
+    CmdProcess command;
+    const std::string traceOption = " /TRACE \"" + trace.path() + "\"";
+    if (c.end == End::CtrlCAtTheQuestion) {
+      ASSERT_TRUE(command.StartOnConsole(Args("select", "/N 6" + traceOption)));
+      ASSERT_TRUE(
+          WaitUntil([&] { return command.ConsoleScreen().find(L"[y/N]") != std::wstring::npos || command.HasEnded(); },
+                    kRunTimeoutMs));
+    } else {
+      const std::string timeout =
+          c.end == End::TimeoutsForcedEnd ? " /TIMEOUT " + std::to_string(ScaledSeconds(2)) : "";
+      ASSERT_TRUE(command.Start(Args("list", timeout + traceOption), true));
+      // The last request is out: the job waits in a receive that does not return.
+      ASSERT_TRUE(WaitUntil([&] { return trace.Holds("sent 6 bytes: 43 4D 02 00 01 06") || command.HasEnded(); },
+                            kRunTimeoutMs));
+    }
+    ASSERT_FALSE(command.HasEnded()) << trace.text();
+    CmdResult result;
+    switch (c.end) {
+      case End::SecondCtrlC:
+        ASSERT_TRUE(command.SendCtrlC());
+        ASSERT_TRUE(WaitUntil([&] { return trace.Holds("user: Ctrl+C") || command.HasEnded(); }, kRunTimeoutMs));
+        ASSERT_TRUE(command.SendCtrlC());
+        result = command.Finish(kRunTimeoutMs);
+        EXPECT_EQ(result.exitCode, 130u) << trace.text();
+        break;
+      case End::TimeoutsForcedEnd:
+        result = command.Finish(kRunTimeoutMs);
+        EXPECT_EQ(result.exitCode, 8u) << trace.text();
+        EXPECT_TRUE(trace.Holds("the program ends at once")) << trace.text();
+        break;
+      case End::CtrlCAtTheQuestion:
+        ASSERT_TRUE(command.SendCtrlC());
+        result = command.Finish(kRunTimeoutMs);
+        EXPECT_EQ(result.exitCode, 130u) << trace.text();
+        break;
+      case End::Killed:
+        result = command.Finish(0);
+        EXPECT_FALSE(result.ended);
+        break;
+    }
+    emulator_.stop();
+
+    ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults, printer_);
+    CmdResult next = Run("list");
+    EXPECT_EQ(next.exitCode, 0u) << next.err;
+    emulator_.stop();
+  }
+}
+
+// A copy that hangs while it holds the table's lock: the command is refused as for a table that
+// cannot be used, in time, and its trace says why.
+TEST_F(CmdTest, ACopyHungHoldingTheTableIsNotWaitedFor) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
+  platform::Mutex tableLock;
+  const DWORD created = tableLock.Create((std::string(InstList::kBaseName) + "_Mutex").c_str());
+  ASSERT_TRUE(created == 0 || created == ERROR_ALREADY_EXISTS) << created;
+  ASSERT_TRUE(tableLock.Lock(kRunTimeoutMs));
+  TraceFile trace;
+  CmdResult result = Run("list", "/TRACE \"" + trace.path() + "\"");
+  tableLock.Unlock();
+  ASSERT_TRUE(result.ended) << "the command waited for the table's lock";
+  EXPECT_EQ(result.exitCode, 7u);
+  ExpectOneErrorLine(result, "the table of running copies cannot be used");
+  EXPECT_TRUE(trace.Holds("the table of running copies stayed locked")) << trace.text();
+  EXPECT_EQ(emulator_.readLog(0x10010003), "");
+}
+
+// The printer's claim as a copy of another session or user holds it (a scheduled task, a second
+// remote desktop): neither a command nor a dialog of this session takes the printer meanwhile.
+// Wine runs every program in one session; the claim's name is what makes it machine-wide
+// (PrinterClaimName's tests).
+TEST_F(CmdTest, ACopyOfAnotherSessionHoldsThePrinter) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
+  platform::Handle claim(::CreateMutexA(nullptr, TRUE, PrinterClaimName(InstList::kBaseName, printer_).c_str()));
+  ASSERT_TRUE(claim);
+  CmdResult refused = Run("list");
+  EXPECT_EQ(refused.exitCode, 7u);
+  ExpectOneErrorLine(refused, "another copy is working on this printer, in another session or for another user");
+  ASSERT_TRUE(StartProgram());
+  EXPECT_TRUE(program_.EndsUnseen(kWindowTimeoutMs));
+  EXPECT_EQ(emulator_.readLog(0x10010003), "");
+
+  ::ReleaseMutex(claim.get());
+  claim.reset();
+  CmdResult freed = Run("list");
+  EXPECT_EQ(freed.exitCode, 0u) << freed.err;
+}
+
+// The time-out against the select, with a bound that falls before, inside and after the load's
+// last reply: exit code 8 always means that no select went out, and a select that went out
+// always means 0.
+TEST_F(CmdTest, TheSelectsExitCodeTellsWhetherItWasSent) {
+  int sent = 0;
+  int timedOut = 0;
+  // Six replies, each this long after the one before: the load takes 0.4 to 3.4 s.
+  const int bound = ScaledSeconds(2);
+  for (int delay : {60, 160, 260, 310, 360, 410, 460, 560}) {
+    delay = delay * bound / 2;
+    SCOPED_TRACE(testing::Message() << "replies " << delay << " ms apart");
+    ServePrinter(kMixedPrinter, kMixedProfile,
+                 {"--fault", "no-cm-at=5", "--fault", "delay-ms=" + std::to_string(delay)}, printer_);
+    const size_t before = SelectChannelLog().size();
+    CmdResult result = Run("select", "/N 6 /YES /TIMEOUT " + std::to_string(bound));
+    const bool onTheWire = SelectChannelLog().substr(before).find(SelectFrame(6)) != std::string::npos;
+    emulator_.stop();
+    ASSERT_TRUE(result.ended);
+    EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 8) << result.exitCode << " " << result.err;
+    if (result.exitCode == 8) {
+      EXPECT_FALSE(onTheWire) << result.err;
+    }
+    if (onTheWire) {
+      EXPECT_EQ(result.exitCode, 0u) << result.err;
+    }
+    sent += onTheWire ? 1 : 0;
+    timedOut += result.exitCode == 8 ? 1 : 0;
+  }
+  // The bound fell on both sides of the select.
+  EXPECT_GT(sent, 0);
+  EXPECT_GT(timedOut, 0);
+}
+
+// A time-out that runs out while the select looks for the printer's channel, just before its
+// command would go out: the time-out wins and nothing is sent. (The printer's slow channel list
+// holds the select's own opening of the printer; each list takes two asks.)
+TEST_F(CmdTest, ATimeoutJustBeforeTheSelectSendsNothing) {
+  const int scale = ScaledSeconds(1);
+  // The check, the load and the select each ask for the list twice, 1 s each: the select looks
+  // for its channel from about 4 s to 6 s, and the bound falls inside.
+  ServePrinter(kMixedPrinter, kMixedProfile,
+               {"--fault", "no-cm-at=5", "--fault", "list-delay-ms=" + std::to_string(1000 * scale)});
+  TraceFile trace;
+  CmdResult result =
+      Run("select", "/N 6 /YES /TIMEOUT " + std::to_string(5 * scale) + " /TRACE \"" + trace.path() + "\"");
+  ASSERT_TRUE(result.ended);
+  const std::string text = trace.text();
+  // The load was done and the select had begun to look for its channel.
+  ASSERT_NE(text.find("loaded "), std::string::npos) << text;
+  EXPECT_EQ(result.exitCode, 8u) << result.err;
+  ExpectOneErrorLine(result, "waiting for the printer's channel list");
+  EXPECT_EQ(SelectChannelLog(), "");
+  EXPECT_EQ(text.find("ZQOpenChannel(1, ", text.find("loaded ")), std::string::npos) << text;
+}
+
+// A library that hangs in its last release: the command still ends at its time-out. A list ends
+// with 8; a select that was sent and accepted keeps its 0, with a line that says so.
+TEST_F(CmdTest, ALibraryThatHangsInItsReleaseIsInsideTheBound) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
+  EnvironmentSetting hang("ZQAPI_RELEASE_DELAY_MS", "600000");
+  struct Case {
+    const char* verb;
+    const char* extra;
+    DWORD exitCode;
+    const char* line;
+  } cases[] = {
+      {"list", "", 8, "waiting for the printer's library to be released"},
+      {"select", "/N 6 /YES", 0,
+       "waiting for the printer's library to be released; the select command was sent and accepted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verb);
+    TraceFile trace;
+    const std::string timeout = " /TIMEOUT " + std::to_string(ScaledSeconds(3));
+    CmdResult result = Run(c.verb, std::string(c.extra) + timeout + " /TRACE \"" + trace.path() + "\"");
+    ASSERT_TRUE(result.ended) << "the command waited for the release";
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_NE(result.err.find(c.line), std::string::npos) << result.err;
+    EXPECT_NE(result.out, "");
+    const std::string text = trace.text();
+    EXPECT_TRUE(trace.Holds("the printer's library has not returned; the program ends at once")) << text;
+    // Only the job's own release returned; the last one was not waited for.
+    EXPECT_EQ(CountOf(text, "ZQRelease("), 1u) << text;
+  }
+}
+
+// A Ctrl+C while the job opens the printer, before its first request: nothing is sent.
+TEST_F(CmdTest, CtrlCBeforeTheFirstRequestSendsNothing) {
+  ServePrinter(kMixedPrinter, kMixedProfile, {"--fault", "list-delay-ms=3000"});
+  TraceFile trace;
+  CmdProcess command;
+  ASSERT_TRUE(command.Start(Args("list", "/TRACE \"" + trace.path() + "\""), true));
+  // The job's thread has initialised the library and waits for the channel list.
+  ASSERT_TRUE(
+      WaitUntil([&] { return CountOf(trace.text(), "ZQInitialize(") >= 2 || command.HasEnded(); }, kRunTimeoutMs));
+  ASSERT_FALSE(command.HasEnded());
+  ASSERT_TRUE(command.SendCtrlC());
+  CmdResult result = command.Finish(kRunTimeoutMs);
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 130u) << result.err;
+  const std::string text = trace.text();
+  EXPECT_NE(text.find("user: Ctrl+C"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ZQSend("), std::string::npos) << text;
+  EXPECT_EQ(emulator_.readLog(0x10010003), "") << text;
+  EXPECT_EQ(emulator_.readLog(0x10000003), "") << text;
+}
+
+// A failure line while the progress line or the question stands on the console: the standing
+// line is ended first, and the failure has a line of its own.
+TEST_F(CmdTest, AFailureLineEndsTheProgressOrTheQuestionFirst) {
+  struct Case {
+    const char* verb;
+    const char* extra;
+    bool silent;
+    const wchar_t* standing;
+  } cases[] = {
+      {"list", "", true, L"Loading the presets"},
+      {"select", "/N 6", false, L"[y/N]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verb);
+    ServePrinter(kMixedPrinter, kMixedProfile, c.silent ? std::vector<std::string>{"--fault", "silent"} : kMixedFaults,
+                 printer_);
+    CmdProcess command;
+    const int bound = ScaledSeconds(3);
+    ASSERT_TRUE(command.StartOnConsole(Args(c.verb, std::string(c.extra) + " /TIMEOUT " + std::to_string(bound))));
+    // The console exists once the program has started.
+    ASSERT_TRUE(WaitUntil([&] { return command.HoldConsole() || command.HasEnded(); }, kRunTimeoutMs));
+    ASSERT_FALSE(command.HasEnded());
+    ASSERT_TRUE(
+        WaitUntil([&] { return command.ConsoleScreen().find(c.standing) != std::wstring::npos; }, kRunTimeoutMs));
+    CmdResult result = command.Finish(kRunTimeoutMs);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 8u);
+    const std::wstring screen = command.ConsoleScreen();
+    const size_t failure = screen.find(L"timed out after " + std::to_wstring(bound) + L" s");
+    ASSERT_NE(failure, std::wstring::npos) << platform::Utf8(screen);
+    const size_t lineStart = screen.rfind(L'\n', failure) + 1;
+    EXPECT_EQ(screen.compare(lineStart, 11, L"TrellumCmd:"), 0) << platform::Utf8(screen);
+    EXPECT_LT(screen.find(c.standing), lineStart) << platform::Utf8(screen);
+    emulator_.stop();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The instance table across real processes: first free slot, one copy per printer, freeing,
-// a full table, a table that outlives no copy, contention, and blocks someone else has spoiled.
+// a full table, a table that outlives no copy, contention, and blocks someone else has spoiled;
+// slots of copies that have ended, a copy hung holding the table, and the printer's claim that
+// copies of other sessions hold.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -13,10 +15,12 @@
 #include <vector>
 
 #include "app/InstList.h"
+#include "app/PrinterClaimName.h"
 #include "app/ShareMem.h"
 #include "platform/FileMapping.h"
 #include "platform/Handle.h"
 #include "platform/Mbcs.h"
+#include "platform/TraceLog.h"
 
 namespace {
 
@@ -395,7 +399,9 @@ TEST(InstanceTable, TheProgramsOwnTableServesOneCopyPerPrinter) {
 
 TEST(InstanceTable, NamesLongerThanTheFieldCountByTheirFirst263Bytes) {
   const std::string base = UniqueName("long");
-  HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x00ABCDEF));
+  // A window that exists: a slot whose window has gone counts as free.
+  HWND window = CreateWindowExA(0, "STATIC", "long", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
 
   InstList first(std::string(300, 'a').c_str(), window, base.c_str());
   ASSERT_TRUE(first.IsRegistered());
@@ -413,6 +419,7 @@ TEST(InstanceTable, NamesLongerThanTheFieldCountByTheirFirst263Bytes) {
   ASSERT_TRUE(kanji.IsRegistered());
   EXPECT_EQ(std::string(262, 'k'), table.Name(1));
   EXPECT_EQ(window, table.Window(1));
+  DestroyWindow(window);
 }
 
 TEST(InstanceTable, AnEmptyNameIsNeverRegistered) {
@@ -505,3 +512,137 @@ TEST(InstanceTable, AnExistingBlockIsTakenAtItsHeadersSizes) {
 }
 
 }  // namespace
+
+// Ends a helper thread however the test ends: sets its event, then joins it.
+class Finisher {
+ public:
+  Finisher(std::thread& thread, HANDLE event) : thread_(thread), event_(event) {}
+  ~Finisher() { Finish(); }
+  Finisher(const Finisher&) = delete;
+  Finisher& operator=(const Finisher&) = delete;
+  void Finish() {
+    SetEvent(event_);
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread& thread_;
+  HANDLE event_;
+};
+
+// A copy killed or crashed while others keep the table alive: its slot is free for the next copy
+// of its printer. So is the slot of a copy whose window has gone, and that copy's end then leaves
+// the new owner's slot alone.
+TEST(InstanceTable, ASlotWhoseCopyHasEndedIsFreeForTheNextCopy) {
+  const std::string base = UniqueName("gone");
+  Copy keeper(base, "Printer-Keeper");
+  ASSERT_EQ(Copy::kRegistered, keeper.WaitOutcome());
+  Copy killed(base, "Printer-A");
+  ASSERT_EQ(Copy::kRegistered, killed.WaitOutcome());
+  killed.Kill();
+  ASSERT_EQ(Slots({0, 1}), TableView(base).InUse());
+
+  Copy next(base, "printer-a");
+  ASSERT_EQ(Copy::kRegistered, next.WaitOutcome());
+  EXPECT_EQ(Slots({0, 1}), TableView(base).InUse());
+  EXPECT_EQ("printer-a", TableView(base).Name(1));
+  EXPECT_EQ(next.ProcessId(), WindowProcess(TableView(base).Window(1)));
+
+  HWND window = CreateWindowExA(0, "STATIC", "gone", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  auto windowless = std::make_unique<InstList>("Printer-W", window, base.c_str());
+  ASSERT_TRUE(windowless->IsRegistered());
+  DestroyWindow(window);
+  InstList after("Printer-W", nullptr, base.c_str());
+  EXPECT_TRUE(after.IsRegistered());
+  windowless.reset();
+  EXPECT_EQ(Slots({0, 1, 2}), TableView(base).InUse());
+  EXPECT_EQ("Printer-W", TableView(base).Name(2));
+}
+
+// A copy that hangs while it holds the table's mutex: a later start is refused within the bound,
+// with a line in its trace, rather than waiting for ever.
+TEST(InstanceTable, ACopyHungHoldingTheTableIsNotWaitedForEver) {
+  const std::string base = UniqueName("hung");
+  TableView keepsTheBlock(base);
+  platform::Handle held = CreateTestEvent(UniqueName("held"));
+  platform::Handle letGo = CreateTestEvent(UniqueName("letgo"));
+  std::thread hung([&] {
+    TableView table(base);
+    table.Lock(INFINITE);
+    SetEvent(held.get());
+    WaitForSingleObject(letGo.get(), kBound);
+    table.Unlock();
+  });
+  Finisher endHung(hung, letGo.get());
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.get(), kBound));
+
+  char folder[MAX_PATH] = "";
+  GetTempPathA(MAX_PATH, folder);
+  const std::string tracePath = std::string(folder) + UniqueName("trace") + ".log";
+  platform::TraceLog trace;
+  ASSERT_EQ(platform::TraceLog::OpenResult::Opened, trace.Open(tracePath));
+  platform::Handle started = CreateTestEvent(UniqueName("started"));
+  platform::Handle done = CreateTestEvent(UniqueName("done"));
+  InstList::Refusal refusal = InstList::Refusal::None;
+  bool registered = true;
+  std::thread start([&] {
+    SetEvent(started.get());
+    InstList list("Printer-A", nullptr, base.c_str(), true, &trace);
+    refusal = list.GetRefusal();
+    registered = list.IsRegistered();
+    SetEvent(done.get());
+  });
+  Finisher endStart(start, letGo.get());
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(started.get(), kBound));
+  const DWORD waited = WaitForSingleObject(done.get(), kBound);
+  endStart.Finish();
+  endHung.Finish();
+  ASSERT_EQ(WAIT_OBJECT_0, waited) << "the start waited for the hung copy";
+  EXPECT_FALSE(registered);
+  EXPECT_EQ(InstList::Refusal::TableUnusable, refusal);
+  std::string text;
+  {
+    platform::Handle file(CreateFileA(tracePath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+    char buffer[4096];
+    DWORD read = 0;
+    if (file && ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) text.assign(buffer, read);
+  }
+  DeleteFileA(tracePath.c_str());
+  EXPECT_NE(text.find("the table of running copies stayed locked"), std::string::npos) << text;
+  EXPECT_EQ(Slots(), keepsTheBlock.InUse());
+}
+
+// The printer's claim, as a copy of another session or user holds it: this session's table has
+// no entry for the printer, yet the copy is refused, with no window to bring to the front. Once
+// that copy has ended without giving the claim up, the printer is free.
+TEST(InstanceTable, AClaimHeldByACopyOfAnotherSessionRefusesTheCopy) {
+  const std::string base = UniqueName("claim");
+  const std::string claim = PrinterClaimName(base, "Printer-A", mbcs::NoLeadByte);
+  platform::Handle held = CreateTestEvent(UniqueName("held"));
+  platform::Handle end = CreateTestEvent(UniqueName("end"));
+  platform::Handle mutex;
+  std::thread otherSession([&] {
+    // Owned, and never given up: the thread's end abandons it, as a killed copy's end does.
+    mutex.reset(CreateMutexA(nullptr, TRUE, claim.c_str()));
+    SetEvent(held.get());
+    WaitForSingleObject(end.get(), kBound);
+  });
+  Finisher endOtherSession(otherSession, end.get());
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.get(), kBound));
+  ASSERT_TRUE(mutex);
+  {
+    InstList refused("printer-a", nullptr, base.c_str());
+    EXPECT_FALSE(refused.IsRegistered());
+    EXPECT_EQ(InstList::Refusal::OtherCopy, refused.GetRefusal());
+    EXPECT_EQ(nullptr, refused.GetOtherWindow());
+    EXPECT_EQ(Slots(), TableView(base).InUse());
+    // Another printer is not held up.
+    InstList other("Printer-B", nullptr, base.c_str());
+    EXPECT_TRUE(other.IsRegistered());
+  }
+  endOtherSession.Finish();
+  InstList freed("Printer-A", nullptr, base.c_str());
+  EXPECT_TRUE(freed.IsRegistered());
+}

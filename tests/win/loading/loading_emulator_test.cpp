@@ -78,7 +78,8 @@ TEST_P(EmulatorFramed, ReadsEveryPresetOverTheFramedChannel) {
 
 INSTANTIATE_TEST_SUITE_P(Channels, EmulatorFramed,
                          ::testing::Values(ChannelCase{"RawAbsent", "channel 0x10000003 1\n"},
-                                           ChannelCase{"RawNotAvailable", "channel 0x10010003 0\nchannel 0x10000003 1\n"}),
+                                           ChannelCase{"RawNotAvailable",
+                                                       "channel 0x10010003 0\nchannel 0x10000003 1\n"}),
                          [](const ::testing::TestParamInfo<ChannelCase>& info) { return info.param.name; });
 
 TEST_F(EmulatorLoad, NoPresetsSendsNothing) {
@@ -110,20 +111,19 @@ TEST_P(EmulatorFault, EndsAsTheFaultRequires) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, EmulatorFault,
-    ::testing::Values(FaultCase{"ReplyWithoutMarker", "no-cm-at=2", true, 3},  // record 2 stays 00
-                      FaultCase{"EmptyReply", "empty-at=2", false, 2},
-                      FaultCase{"SendRefused", "send-fail-at=2", false, 0},
-                      FaultCase{"ConnectionDropped", "drop-at=2", false, -1}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Faults, EmulatorFault,
+                         ::testing::Values(FaultCase{"ReplyWithoutMarker", "no-cm-at=2", true, 3},  // record 2 stays 00
+                                           FaultCase{"EmptyReply", "empty-at=2", false, 2},
+                                           FaultCase{"SendRefused", "send-fail-at=2", false, 0},
+                                           FaultCase{"ConnectionDropped", "drop-at=2", false, -1}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
 TEST_F(EmulatorLoad, ASlowReplyIsWaitedForAcrossATimeOut) {
   // The reply comes 6 s after its request: one 5 s attempt times out, the next one gets it.
   LoadRun run = Load(1, PrinterFile(1, kBothChannels, "delay-ms=6000"));
   ASSERT_TRUE(run.ok);
   EXPECT_EQ((std::vector<std::string>{EmulatedRecord(1)}), run.Records());
-  EXPECT_EQ(1, log.Count(PROGRESS_QUERY));
+  EXPECT_EQ(1 + 1, log.Count(PROGRESS_QUERY));  // before the first request, then after the time-out
 }
 
 TEST_F(EmulatorLoad, CancelWhileWaitingForAReplyEndsAfterThatAttempt) {
@@ -137,7 +137,8 @@ TEST_F(EmulatorLoad, CancelWhileWaitingForAReplyEndsAfterThatAttempt) {
   bool clicked = false;
   platform::Thread user;
   user.Start([&]() -> DWORD {
-    if (::WaitForSingleObject(firstReplyIn.get(), 30000) == WAIT_OBJECT_0) clicked = ClickCancelOfProgressDialog(uiThread);
+    if (::WaitForSingleObject(firstReplyIn.get(), 30000) == WAIT_OBJECT_0)
+      clicked = ClickCancelOfProgressDialog(uiThread);
     return 0;
   });
   LoadRun run = Load(3, PrinterFile(3, kBothChannels, "silent-from=2"));
@@ -146,7 +147,7 @@ TEST_F(EmulatorLoad, CancelWhileWaitingForAReplyEndsAfterThatAttempt) {
 
   EXPECT_TRUE(clicked);
   EXPECT_FALSE(run.ok);
-  EXPECT_EQ(1, log.Count(PROGRESS_QUERY));  // one attempt, then the cancel answer
+  EXPECT_EQ(1 + 1, log.Count(PROGRESS_QUERY));  // before the first request; one attempt, then the cancel answer
   EXPECT_EQ(2u, run.list.size());
 }
 

@@ -207,9 +207,10 @@ TEST_F(ScriptedLoad, TimeOutsAreRetriedWithoutMovingTheBar) {
 
   ASSERT_TRUE(run.ok);
   EXPECT_EQ((std::vector<std::string>{Record(1, "Slip1"), Record(2, "Slip2")}), run.Records());
-  // Preset 2: three probes time out, each followed by a query, then the probe and the fetch.
+  // One query before the first request; preset 2: three probes time out, each followed by a
+  // query, then the probe and the fetch.
   EXPECT_EQ(7, ScriptedCountCalls("ZQReceive"));
-  EXPECT_EQ((std::vector<int>{3, 4, 5}), log.MarksOf(PROGRESS_QUERY));
+  EXPECT_EQ((std::vector<int>{0, 3, 4, 5}), log.MarksOf(PROGRESS_QUERY));
   EXPECT_EQ((std::vector<int>{0, 0, 2, 7}), log.MarksOf(PROGRESS_STEP));
 }
 
@@ -221,7 +222,7 @@ TEST_F(ScriptedLoad, TwelveTimeOutsFailTheLoad) {
 
   EXPECT_FALSE(run.ok);
   EXPECT_EQ(14, ScriptedCountCalls("ZQReceive"));
-  EXPECT_EQ(12, log.Count(PROGRESS_QUERY));
+  EXPECT_EQ(1 + 12, log.Count(PROGRESS_QUERY));  // before the first request, then after each time-out
   EXPECT_EQ((std::vector<int>{0, 0, 2}), log.MarksOf(PROGRESS_STEP));  // none during the retries
   EXPECT_EQ(1, log.Count(PROGRESS_END_CANCEL));
   // The record for preset 2 was appended before its reply, and stays without one.
@@ -241,7 +242,7 @@ TEST_F(ScriptedLoad, AReceiveErrorFailsAtOnceWithoutRetry) {
   LoadRun run = Load(3);
   EXPECT_FALSE(run.ok);
   EXPECT_EQ(3, ScriptedCountCalls("ZQReceive"));
-  EXPECT_EQ(0, log.Count(PROGRESS_QUERY));
+  EXPECT_EQ(1, log.Count(PROGRESS_QUERY));  // the one before the first request
   EXPECT_EQ(2u, run.list.size());
 }
 
@@ -303,6 +304,19 @@ TEST_F(ScriptedLoad, CancelDuringTheRequestsStopsBeforeAnyReply) {
   EXPECT_EQ(0, ScriptedCountCalls("ZQReceive"));
   EXPECT_EQ(1, log.Count(PROGRESS_END_CANCEL));
   EXPECT_EQ(1, ScriptedCountCalls("ZQCloseChannel"));
+}
+
+TEST_F(ScriptedLoad, CancelBeforeTheFirstRequestSendsNothing) {
+  for (int i = 1; i <= 3; ++i) QueueRecord(ChannelCommandRaw, i);
+  // The user presses Cancel while the job opens the printer, before its first request.
+  log.beforeSent = [](HWND dialog, const Report& report) {
+    if (report.code == PROGRESS_QUERY) ::SendMessageA(::GetDlgItem(dialog, IDC_BUTTON_CANCEL), BM_CLICK, 0, 0);
+  };
+  LoadRun run = Load(3);
+  EXPECT_FALSE(run.ok);
+  EXPECT_EQ(1, log.Count(PROGRESS_QUERY));
+  EXPECT_EQ(0, ScriptedCountCalls("ZQSend"));
+  EXPECT_EQ(1, log.Count(PROGRESS_END_CANCEL));
 }
 
 // Cancel while the worker waits for the reply to preset 2; how that attempt ends is the case.
