@@ -36,6 +36,13 @@ else()
 endif()
 option(TRELLUM_SPLIT_DEBUG "strip the program and its DLLs, keeping their debug information in debug/"
        ${split_debug_default})
+# The shipped programs are optimised for size: their time goes to the printer, the channel
+# library and the window system, not to their own code, and -O2's inlining (of the trace's text
+# building above all) made them about 70 and 95 KB larger. The test builds keep -O2.
+option(TRELLUM_OPTIMIZE_SIZE "compile for size (-Os)" ${split_debug_default})
+if(TRELLUM_OPTIMIZE_SIZE)
+  add_compile_options(-Os)
+endif()
 function(trellum_split_debug target)
   if(NOT TRELLUM_SPLIT_DEBUG)
     return()
@@ -58,7 +65,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-exec)
 
 function(trellum_folder_library name folder)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "/(main|TerminateHandler)\\.cpp$")
   if(NOT srcs)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
@@ -93,8 +100,11 @@ file(GLOB trellum_rc_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.bmp ${CM
      ${CMAKE_SOURCE_DIR}/res/VersionInfo.rc)
 list(APPEND trellum_rc_inputs ${CMAKE_BINARY_DIR}/generated/TrellumVersion.h)
 set_source_files_properties(${TRELLUM_RC} ${TRELLUM_CMD_RC} PROPERTIES OBJECT_DEPENDS "${trellum_rc_inputs}")
+# The programs' own reaction to std::terminate, in place of the runtime's: an object of the
+# program itself (from a library the linker would take the runtime's first).
+add_library(trellum_terminate OBJECT ${CMAKE_SOURCE_DIR}/platform/TerminateHandler.cpp)
 add_executable(Trellum WIN32 ${CMAKE_SOURCE_DIR}/app/main.cpp ${TRELLUM_RC})
-target_link_libraries(Trellum PRIVATE trellum)
+target_link_libraries(Trellum PRIVATE trellum trellum_terminate)
 set_target_properties(Trellum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
 trellum_split_debug(Trellum)
 
@@ -102,7 +112,7 @@ trellum_split_debug(Trellum)
 trellum_folder_library(trellum_cmd cmd)
 target_link_libraries(trellum_cmd PUBLIC trellum)
 add_executable(TrellumCmd ${CMAKE_SOURCE_DIR}/cmd/main.cpp ${TRELLUM_CMD_RC})
-target_link_libraries(TrellumCmd PRIVATE trellum_cmd)
+target_link_libraries(TrellumCmd PRIVATE trellum_cmd trellum_terminate)
 set_target_properties(TrellumCmd PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
 trellum_split_debug(TrellumCmd)
 
