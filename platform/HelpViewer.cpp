@@ -12,7 +12,9 @@ HelpViewer::~HelpViewer() { CloseAll(); }
 bool HelpViewer::Load() {
   if (m_function) return true;
   if (m_library.LoadFromSystemFolder("hhctrl.ocx") != 0) return false;
-  m_function = reinterpret_cast<HtmlHelpFunction>(::GetProcAddress(m_library.get(), "HtmlHelpW"));
+  // FARPROC is only a generic function pointer: the real type is named through void*.
+  m_function =
+      reinterpret_cast<HtmlHelpFunction>(reinterpret_cast<void*>(::GetProcAddress(m_library.get(), "HtmlHelpW")));
   if (!m_function) m_library.reset();
   return m_function != nullptr;
 }
