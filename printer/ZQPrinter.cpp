@@ -26,7 +26,7 @@ ZQPrinter::ZQPrinter(const char* printerName, int nameKind, platform::TraceLog* 
       libraryInUse(ChannelLibraryScope::InitializeForThisThread(trace)) {
   // The library takes the name in the system code page. A name that has no exact form there is
   // never handed over: a best-fit form could name another printer.
-  if (std::optional<std::string> name = platform::ToCodePage(this->printerName, CP_ACP)) {
+  if (std::optional<std::string> name = platform::ToSystemCodePage(this->printerName)) {
     libraryName = *name;
     nameFits = true;
   }
