@@ -16,15 +16,17 @@ class ShareMem {
   ShareMem(const ShareMem&) = delete;
   ShareMem& operator=(const ShareMem&) = delete;
 
-  // True only when the wait ended with the mutex acquired in the ordinary way.
+  // True when the wait ended with the mutex owned, also when a copy that ended while it held the
+  // mutex left it abandoned: the block's data stays readable (every name in it is bounded by its
+  // field), and the copy that died has no other way of giving the table back.
   bool Lock(DWORD timeout);
   bool Unlock();
 
  protected:
-  BYTE* m_pData = nullptr;    // start of the data area; null when not mapped
-  DWORD m_dwSize;             // the data size: as asked for, then as the header says
-  bool m_bCreated = false;    // this object created the block, wrote its header and cleared it
-  bool m_bValid = false;      // mapped, and its header fits the view
+  BYTE* m_pData = nullptr;  // start of the data area; null when not mapped
+  DWORD m_dwSize;           // the data size: as asked for, then as the header says
+  bool m_bCreated = false;  // this object created the block, wrote its header and cleared it
+  bool m_bValid = false;    // mapped, and its header fits the view
 
  private:
   bool MapBlock(const char* baseName, DWORD requestedSize);
