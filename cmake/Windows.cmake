@@ -21,7 +21,7 @@ foreach(lang C CXX)
                       $<$<COMPILE_LANGUAGE:${lang}>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=build>)
 endforeach()
 # The oldest Windows the program supports is Windows 7 SP1 (6.1): the headers above stop at its
-# functions, the PE header says so to the loader, and res/Trellum.manifest names it. A function
+# functions, the PE header says so to the loader, and res/Trellum.manifest.in names it. A function
 # of a later Windows is looked up at run time.
 add_link_options(-Wl,--major-os-version,6 -Wl,--minor-os-version,1
                  -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,1)
@@ -96,9 +96,15 @@ set(TRELLUM_RC ${CMAKE_SOURCE_DIR}/res/Trellum.rc)
 set(TRELLUM_CMD_RC ${CMAKE_SOURCE_DIR}/res/TrellumCmd.rc)
 # windres reports no dependencies: the files the scripts take in are named here.
 file(GLOB trellum_rc_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.bmp ${CMAKE_SOURCE_DIR}/res/*.ico
-     ${CMAKE_SOURCE_DIR}/res/*.manifest ${CMAKE_SOURCE_DIR}/res/*.h ${CMAKE_SOURCE_DIR}/res/Strings.rc
-     ${CMAKE_SOURCE_DIR}/res/VersionInfo.rc)
+     ${CMAKE_SOURCE_DIR}/res/*.h ${CMAKE_SOURCE_DIR}/res/Strings.rc ${CMAKE_SOURCE_DIR}/res/VersionInfo.rc)
 list(APPEND trellum_rc_inputs ${CMAKE_BINARY_DIR}/generated/TrellumVersion.h)
+# Each manifest names the program's version too, made from VERSION like the version resource;
+# the resource scripts find them in generated/ (an include folder).
+foreach(manifest Trellum TrellumCmd)
+  configure_file(${CMAKE_SOURCE_DIR}/res/${manifest}.manifest.in ${CMAKE_BINARY_DIR}/generated/${manifest}.manifest
+                 @ONLY)
+  list(APPEND trellum_rc_inputs ${CMAKE_BINARY_DIR}/generated/${manifest}.manifest)
+endforeach()
 set_source_files_properties(${TRELLUM_RC} ${TRELLUM_CMD_RC} PROPERTIES OBJECT_DEPENDS "${trellum_rc_inputs}")
 # The programs' own reaction to std::terminate, in place of the runtime's: an object of the
 # program itself (from a library the linker would take the runtime's first).
