@@ -94,7 +94,7 @@ void InstList::Trace(const std::string& text) const {
 std::string InstList::TableName(const char* printerName) {
   // A name without a form in the system code page cannot be served (the channel library takes
   // that code page too): it gets no slot rather than one that another printer's name may match.
-  std::optional<std::string> name = platform::ToCodePage(printerName ? printerName : "", CP_ACP);
+  std::optional<std::string> name = platform::ToSystemCodePage(printerName ? printerName : "");
   if (!name) return std::string();
   // With the UTF-8 option the system code page has characters of up to four bytes.
   const size_t length = platform::SystemCodePage() == CP_UTF8

@@ -18,7 +18,9 @@ class ShareMem {
   ShareMem(const ShareMem&) = delete;
   ShareMem& operator=(const ShareMem&) = delete;
 
-  // True only when the wait ended with the mutex acquired in the ordinary way.
+  // True when the wait ended with the mutex owned, also when a copy that ended while it held the
+  // mutex left it abandoned: the block's data stays readable (every name in it is bounded by its
+  // field), and the copy that died has no other way of giving the table back.
   bool Lock(DWORD timeout);
   bool Unlock();
 

@@ -39,6 +39,9 @@ set_tests_properties(dist_check PROPERTIES LABELS dist)
 # One version everywhere, each program's identity, the installer, the help and the check sums.
 add_test(NAME dist_release COMMAND ${CMAKE_SOURCE_DIR}/tests/dist/check-release.sh ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/dist)
 set_tests_properties(dist_release PROPERTIES LABELS dist)
+# VERSION alone names the version: resources built from it with another version say that one.
+add_test(NAME dist_version_source COMMAND ${CMAKE_SOURCE_DIR}/tests/dist/check-version-source.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(dist_version_source PROPERTIES LABELS dist TIMEOUT 600)
 # The same sources built again elsewhere give the same programs (a few minutes: a second build).
 add_test(NAME dist_reproducible
          COMMAND ${CMAKE_SOURCE_DIR}/tests/dist/check-reproducible.sh ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/dist/win32)

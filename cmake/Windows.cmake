@@ -21,7 +21,7 @@ foreach(lang C CXX)
                       $<$<COMPILE_LANGUAGE:${lang}>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=build>)
 endforeach()
 # The oldest Windows the program supports is Windows 7 SP1 (6.1): the headers above stop at its
-# functions, the PE header says so to the loader, and res/Trellum.manifest names it. A function
+# functions, the PE header says so to the loader, and res/Trellum.manifest.in names it. A function
 # of a later Windows is looked up at run time.
 add_link_options(-Wl,--major-os-version,6 -Wl,--minor-os-version,1
                  -Wl,--major-subsystem-version,6 -Wl,--minor-subsystem-version,1)
@@ -36,6 +36,13 @@ else()
 endif()
 option(TRELLUM_SPLIT_DEBUG "strip the program and its DLLs, keeping their debug information in debug/"
        ${split_debug_default})
+# The shipped programs are optimised for size: their time goes to the printer, the channel
+# library and the window system, not to their own code, and -O2's inlining (of the trace's text
+# building above all) made them about 70 and 95 KB larger. The test builds keep -O2.
+option(TRELLUM_OPTIMIZE_SIZE "compile for size (-Os)" ${split_debug_default})
+if(TRELLUM_OPTIMIZE_SIZE)
+  add_compile_options(-Os)
+endif()
 function(trellum_split_debug target)
   if(NOT TRELLUM_SPLIT_DEBUG)
     return()
@@ -58,7 +65,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-exec)
 
 function(trellum_folder_library name folder)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "/(main|TerminateHandler)\\.cpp$")
   if(NOT srcs)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
@@ -91,12 +98,21 @@ set(TRELLUM_RC ${CMAKE_SOURCE_DIR}/res/Trellum.rc)
 set(TRELLUM_CMD_RC ${CMAKE_SOURCE_DIR}/res/TrellumCmd.rc)
 # windres reports no dependencies: the files the scripts take in are named here.
 file(GLOB trellum_rc_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/res/*.bmp ${CMAKE_SOURCE_DIR}/res/*.ico
-     ${CMAKE_SOURCE_DIR}/res/*.manifest ${CMAKE_SOURCE_DIR}/res/*.h ${CMAKE_SOURCE_DIR}/res/Strings.rc
-     ${CMAKE_SOURCE_DIR}/res/VersionInfo.rc)
+     ${CMAKE_SOURCE_DIR}/res/*.h ${CMAKE_SOURCE_DIR}/res/Strings.rc ${CMAKE_SOURCE_DIR}/res/VersionInfo.rc)
 list(APPEND trellum_rc_inputs ${CMAKE_BINARY_DIR}/generated/TrellumVersion.h)
+# Each manifest names the program's version too, made from VERSION like the version resource;
+# the resource scripts find them in generated/ (an include folder).
+foreach(manifest Trellum TrellumCmd)
+  configure_file(${CMAKE_SOURCE_DIR}/res/${manifest}.manifest.in ${CMAKE_BINARY_DIR}/generated/${manifest}.manifest
+                 @ONLY)
+  list(APPEND trellum_rc_inputs ${CMAKE_BINARY_DIR}/generated/${manifest}.manifest)
+endforeach()
 set_source_files_properties(${TRELLUM_RC} ${TRELLUM_CMD_RC} PROPERTIES OBJECT_DEPENDS "${trellum_rc_inputs}")
+# The programs' own reaction to std::terminate, in place of the runtime's: an object of the
+# program itself (from a library the linker would take the runtime's first).
+add_library(trellum_terminate OBJECT ${CMAKE_SOURCE_DIR}/platform/TerminateHandler.cpp)
 add_executable(Trellum WIN32 ${CMAKE_SOURCE_DIR}/app/main.cpp ${TRELLUM_RC})
-target_link_libraries(Trellum PRIVATE trellum)
+target_link_libraries(Trellum PRIVATE trellum trellum_terminate)
 set_target_properties(Trellum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
 trellum_split_debug(Trellum)
 
@@ -104,7 +120,7 @@ trellum_split_debug(Trellum)
 trellum_folder_library(trellum_cmd cmd)
 target_link_libraries(trellum_cmd PUBLIC trellum)
 add_executable(TrellumCmd ${CMAKE_SOURCE_DIR}/cmd/main.cpp ${TRELLUM_CMD_RC})
-target_link_libraries(TrellumCmd PRIVATE trellum_cmd)
+target_link_libraries(TrellumCmd PRIVATE trellum_cmd trellum_terminate)
 set_target_properties(TrellumCmd PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
 trellum_split_debug(TrellumCmd)
 

@@ -4,10 +4,10 @@
 #include <commctrl.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "platform/Dpi.h"
+#include "platform/Owner.h"
 #include "platform/Unicode.h"
 #include "platform/WindowPlacement.h"
 
@@ -43,19 +43,14 @@ std::vector<DWORD> LoadHiddenTemplate(UINT templateId, bool& placed) {
 }
 
 // Owner of a hook of this thread for the modal loop: removed when the loop has ended.
-class ThreadHook {
- public:
-  ThreadHook(int kind, HOOKPROC procedure)
-      : m_hook(::SetWindowsHookExA(kind, procedure, nullptr, ::GetCurrentThreadId())) {}
-  ~ThreadHook() {
-    if (m_hook) ::UnhookWindowsHookEx(m_hook);
-  }
-  ThreadHook(const ThreadHook&) = delete;
-  ThreadHook& operator=(const ThreadHook&) = delete;
-
- private:
-  HHOOK m_hook;
+struct HookTraits : NullHandleTraits<HHOOK> {
+  static void Close(HHOOK hook) { ::UnhookWindowsHookEx(hook); }
 };
+using ThreadHook = Owner<HookTraits>;
+
+HHOOK HookThisThread(int kind, HOOKPROC procedure) {
+  return ::SetWindowsHookExA(kind, procedure, nullptr, ::GetCurrentThreadId());
+}
 
 // A dialog box of the system's kind (a message box among them), top-level.
 bool IsTopLevelDialogBox(HWND window) {
@@ -86,11 +81,11 @@ INT_PTR Dialog::DoModal() {
   m_accelerators =
       m_acceleratorsId ? ::LoadAcceleratorsA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(m_acceleratorsId)) : nullptr;
   // The system's modal loop offers every message to this thread's message filter first.
-  std::unique_ptr<ThreadHook> filter;
-  if (m_accelerators) filter = std::make_unique<ThreadHook>(WH_MSGFILTER, &Dialog::MessageFilter);
+  ThreadHook filter;
+  if (m_accelerators) filter.reset(HookThisThread(WH_MSGFILTER, &Dialog::MessageFilter));
   // Message boxes are placed by the system: ours are moved as they are activated, before
   // they have been painted. A hook on activations only costs nothing while a load runs.
-  ThreadHook boxPlacer(WH_CBT, &Dialog::MessageBoxPlacer);
+  ThreadHook boxPlacer(HookThisThread(WH_CBT, &Dialog::MessageBoxPlacer));
   // A Unicode dialog: its controls keep their texts as characters, whatever the system's code
   // page.
   return ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr),

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "platform/Library.h"
+
 namespace platform {
 namespace {
 
@@ -51,15 +53,14 @@ UINT GetWindowDpi(HWND window) {
 }
 
 UINT GetMonitorDpi(HMONITOR monitor) {
-  // shcore.dll comes with Windows 8.1; only the system folder's copy is wanted.
-  HMODULE shcore = ::LoadLibraryExA("shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  // shcore.dll comes with Windows 8.1.
+  Library shcore;
   UINT dpi = 0;
-  if (shcore) {
+  if (monitor && shcore.LoadFromSystemFolder("shcore.dll") == 0) {
     const auto getDpiForMonitor = reinterpret_cast<GetDpiForMonitorFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(shcore, "GetDpiForMonitor")));
+        reinterpret_cast<void*>(::GetProcAddress(shcore.get(), "GetDpiForMonitor")));
     UINT dpiY = 0;
-    if (getDpiForMonitor && monitor && getDpiForMonitor(monitor, kEffectiveDpi, &dpi, &dpiY) != S_OK) dpi = 0;
-    ::FreeLibrary(shcore);
+    if (getDpiForMonitor && getDpiForMonitor(monitor, kEffectiveDpi, &dpi, &dpiY) != S_OK) dpi = 0;
   }
   return dpi ? dpi : GetScreenDpi();
 }

@@ -7,6 +7,12 @@
 
 namespace platform {
 
+std::string SystemFolder() {
+  wchar_t folder[MAX_PATH] = L"";
+  UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? Utf8(std::wstring_view(folder, length)) : std::string();
+}
+
 DWORD Library::LoadResourcesOnly(const char* fileName) {
   reset();
   reset(::LoadLibraryExW(Wide(fileName ? fileName : "").c_str(), nullptr,
@@ -18,12 +24,10 @@ DWORD Library::LoadResourcesOnly(const char* fileName) {
 
 DWORD Library::LoadFromSystemFolder(const char* fileName) {
   reset();
-  char folder[MAX_PATH];
-  UINT length = ::GetSystemDirectoryA(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return ERROR_PATH_NOT_FOUND;
-  const std::string path = std::string(folder, length) + "\\" + fileName;
+  const std::string folder = SystemFolder();
+  if (folder.empty()) return ERROR_PATH_NOT_FOUND;
   // The altered search path looks for the library's own imports in the system folder too.
-  reset(::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  reset(::LoadLibraryExW(Wide(folder + "\\" + fileName).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
   if (*this) return 0;
   DWORD error = ::GetLastError();
   return error ? error : ERROR_MOD_NOT_FOUND;

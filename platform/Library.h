@@ -1,6 +1,9 @@
 // Owner of a loaded library module: freed once, by the destructor.
 #pragma once
 #include <windows.h>
+
+#include <string>
+
 #include "platform/Owner.h"
 
 namespace platform {
@@ -8,6 +11,10 @@ namespace platform {
 struct LibraryTraits : NullHandleTraits<HMODULE> {
   static void Close(HMODULE module) { ::FreeLibrary(module); }
 };
+
+// The system folder (System32, or SysWOW64 for a 32-bit program on 64-bit Windows) in UTF-8,
+// without a final separator; empty when the system cannot tell it.
+std::string SystemFolder();
 
 class Library : public Owner<LibraryTraits> {
  public:

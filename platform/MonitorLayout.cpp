@@ -53,9 +53,10 @@ std::optional<size_t> Nearest(const std::vector<MonitorFacts>& monitors, const S
   return best;
 }
 
-// Places a length in [low, high): centred, but never starting before low.
-int CentreOnAxis(int low, int high, int length) {
-  int start = low + (high - low - length) / 2;
+// Places a length centred on [centreLow, centreHigh), inside [low, high) as far as it fits, but
+// never starting before low.
+int CentreOnAxis(int centreLow, int centreHigh, int low, int high, int length) {
+  int start = centreLow + (centreHigh - centreLow - length) / 2;
   if (start + length > high) start = high - length;
   return std::max(start, low);
 }
@@ -84,9 +85,11 @@ std::optional<size_t> ChooseHomeMonitor(const std::vector<MonitorFacts>& monitor
   return 0;
 }
 
-ScreenRect CentreInWorkArea(const ScreenRect& workArea, int width, int height) {
-  const int left = CentreOnAxis(workArea.left, workArea.right, width);
-  const int top = CentreOnAxis(workArea.top, workArea.bottom, height);
+ScreenRect CentreInWorkArea(const ScreenRect& workArea, int width, int height,
+                            const std::optional<ScreenRect>& around) {
+  const ScreenRect& centre = around ? *around : workArea;
+  const int left = CentreOnAxis(centre.left, centre.right, workArea.left, workArea.right, width);
+  const int top = CentreOnAxis(centre.top, centre.bottom, workArea.top, workArea.bottom, height);
   return {left, top, left + width, top + height};
 }
 

@@ -47,8 +47,10 @@ std::optional<size_t> ChooseHomeMonitor(const std::vector<MonitorFacts>& monitor
                                         const std::optional<ScreenRect>& foreground,
                                         const std::optional<ScreenPoint>& cursor);
 
-// A window of that size centred in the work area. One larger than the work area keeps its top
-// left corner in it (its title bar stays reachable).
-ScreenRect CentreInWorkArea(const ScreenRect& workArea, int width, int height);
+// A window of that size centred on `around` (by default the work area itself) and kept inside
+// the work area. One larger than the work area keeps its top left corner in it (its title bar
+// stays reachable).
+ScreenRect CentreInWorkArea(const ScreenRect& workArea, int width, int height,
+                            const std::optional<ScreenRect>& around = std::nullopt);
 
 }  // namespace platform

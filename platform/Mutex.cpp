@@ -12,15 +12,13 @@ DWORD Mutex::Create(const char* name) {
 
 bool Mutex::Lock(DWORD timeout) {
   if (!m_handle) return false;
-  return ::WaitForSingleObject(m_handle.get(), timeout) == WAIT_OBJECT_0;
+  const DWORD result = ::WaitForSingleObject(m_handle.get(), timeout);
+  return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
 }
 
 bool Mutex::Unlock() { return m_handle && ::ReleaseMutex(m_handle.get()) != FALSE; }
 
-MutexLock::MutexLock(Mutex& mutex, DWORD timeout) : m_mutex(mutex) {
-  DWORD result = m_mutex.IsValid() ? ::WaitForSingleObject(m_mutex.get(), timeout) : WAIT_FAILED;
-  m_locked = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
-}
+MutexLock::MutexLock(Mutex& mutex, DWORD timeout) : m_mutex(mutex), m_locked(mutex.Lock(timeout)) {}
 
 MutexLock::~MutexLock() {
   if (m_locked) m_mutex.Unlock();

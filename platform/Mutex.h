@@ -17,8 +17,10 @@ class Mutex {
   bool IsValid() const { return static_cast<bool>(m_handle); }
   HANDLE get() const { return m_handle.get(); }
 
-  // True only when the wait ended with the mutex acquired in the ordinary way. An abandoned
-  // mutex is owned after the wait too, so a caller that goes on must still Unlock.
+  // True when the wait ended with the mutex owned: acquired in the ordinary way, or abandoned by
+  // a thread that ended while it held it. An abandoned mutex is owned after the wait all the
+  // same, and refusing it would keep it owned by a caller that never gives it back; what the
+  // mutex guards must therefore stay readable whatever moment its owner died at.
   bool Lock(DWORD timeout = INFINITE);
   bool Unlock();
 
@@ -26,7 +28,7 @@ class Mutex {
   Handle m_handle;
 };
 
-// Holds a mutex for one scope.
+// Holds a mutex for one scope; locked as Mutex::Lock says.
 class MutexLock {
  public:
   explicit MutexLock(Mutex& mutex, DWORD timeout = INFINITE);

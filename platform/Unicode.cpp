@@ -54,4 +54,6 @@ std::optional<std::string> ToCodePage(std::string_view utf8, UINT codePage) {
   return bytes;
 }
 
+std::optional<std::string> ToSystemCodePage(std::string_view utf8) { return ToCodePage(utf8, CP_ACP); }
+
 }  // namespace platform

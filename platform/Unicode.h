@@ -19,6 +19,10 @@ std::string FromCodePage(std::string_view bytes, UINT codePage);
 // exact form there (no best fit, no default character), so that a name never turns into
 // another one. The code page 65001 (UTF-8) takes every character.
 std::optional<std::string> ToCodePage(std::string_view utf8, UINT codePage);
+// A name as the maker's channel library and the table of running copies take it: in the system
+// code page, character for character; none when it has no exact form there, so that the name is
+// never handed over or stored as another one.
+std::optional<std::string> ToSystemCodePage(std::string_view utf8);
 
 // The system's ANSI code page (932 on Japanese Windows, 1252 on Western ones, 65001 with the
 // "Unicode UTF-8 for worldwide language support" option).

@@ -18,29 +18,17 @@ void MoveTo(HWND window, int x, int y) {
   ::SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Centres the window in the work area (see CentreInWorkArea).
-void CenterInWorkArea(HWND window, const RECT& area) {
-  RECT rect;
-  if (!::GetWindowRect(window, &rect)) return;
-  ScreenRect placed =
-      CentreInWorkArea({area.left, area.top, area.right, area.bottom}, rect.right - rect.left, rect.bottom - rect.top);
-  MoveTo(window, placed.left, placed.top);
-}
+ScreenRect ToScreenRect(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
-// Moves the window so that its centre is the centre of `around`, kept inside `area`: a window
-// larger than the area keeps its top left corner in it.
-void CenterOn(HWND window, const RECT& around, const RECT& area) {
+// Moves the window to where CentreInWorkArea puts it: centred on `around`, else on the work area.
+void MoveCentred(HWND window, const RECT& area, const RECT* around = nullptr) {
   RECT rect;
   if (!::GetWindowRect(window, &rect)) return;
-  int width = rect.right - rect.left;
-  int height = rect.bottom - rect.top;
-  int x = around.left + (around.right - around.left - width) / 2;
-  int y = around.top + (around.bottom - around.top - height) / 2;
-  if (x + width > area.right) x = area.right - width;
-  if (y + height > area.bottom) y = area.bottom - height;
-  if (x < area.left) x = area.left;
-  if (y < area.top) y = area.top;
-  MoveTo(window, x, y);
+  std::optional<ScreenRect> centre;
+  if (around) centre = ToScreenRect(*around);
+  const ScreenRect placed =
+      CentreInWorkArea(ToScreenRect(area), rect.right - rect.left, rect.bottom - rect.top, centre);
+  MoveTo(window, placed.left, placed.top);
 }
 
 }  // namespace
@@ -51,11 +39,11 @@ void PlaceForOpening(HWND window, const std::optional<HomeMonitor>& home) {
   RECT area;
   if (owner && ::IsWindowVisible(owner) && !::IsIconic(owner) && ::GetWindowRect(owner, &ownerRect) &&
       WorkAreaOf(::MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), area)) {
-    CenterOn(window, ownerRect, area);
+    MoveCentred(window, area, &ownerRect);
     return;
   }
   if (home) {
-    CenterInWorkArea(window, home->workArea);
+    MoveCentred(window, home->workArea);
     return;
   }
   HMONITOR monitor = nullptr;
@@ -66,7 +54,7 @@ void PlaceForOpening(HWND window, const std::optional<HomeMonitor>& home) {
     ::GetCursorPos(&cursor);
     monitor = ::MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);
   }
-  if (WorkAreaOf(monitor, area)) CenterInWorkArea(window, area);
+  if (WorkAreaOf(monitor, area)) MoveCentred(window, area);
 }
 
 }  // namespace platform

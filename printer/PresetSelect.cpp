@@ -8,7 +8,7 @@
 #include "printer/ZQPrinter.h"
 
 bool PrinterNameFitsChannelLibrary(const std::string& printer) {
-  return platform::ToCodePage(printer, CP_ACP).has_value();
+  return platform::ToSystemCodePage(printer).has_value();
 }
 
 bool HasCommandChannel(const std::string& printer, platform::TraceLog* trace) {

@@ -62,13 +62,13 @@ class ZQPrinter {
 
   void Trace(const std::string& text) const;
 
-  std::string printerName;  // UTF-8, as the trace shows it
-  std::string libraryName;  // in the system code page, as the library takes it
-  bool nameFits = false;    // the name has a form in the system code page
-  int nameKind;
-  platform::TraceLog* trace;                     // not owned; null: no trace
-  bool libraryInUse;                             // the thread has a ChannelLibraryScope: the library may be called
-  std::unique_ptr<ChannelRecord[]> channelList;  // null until fetched
-  int channelCount = 0;
-  std::unique_ptr<int[]> channelHandles;  // channelCount entries, -1 = not open; null until the first open
+  std::string m_strPrinter;      // UTF-8, as the trace shows it
+  std::string m_strLibraryName;  // in the system code page, as the library takes it
+  bool m_bNameFits = false;      // the name has a form in the system code page
+  int m_nNameKind;
+  platform::TraceLog* m_pTrace;                     // not owned; null: no trace
+  bool m_bLibraryInUse;                             // the thread has a ChannelLibraryScope: the library may be called
+  std::unique_ptr<ChannelRecord[]> m_pChannelList;  // null until fetched
+  int m_nChannelCount = 0;
+  std::unique_ptr<int[]> m_pChannelHandles;  // m_nChannelCount entries, -1 = not open; null until the first open
 };

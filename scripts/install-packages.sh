@@ -25,7 +25,13 @@ for p in "${packages[@]}"; do
   if [ -n "$arch" ]; then q="$name:$arch"; else q="$name"; fi
   dpkg-query -W -f='${Status}' "$q" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The build's scripts run with the Japanese locale (wine-env.sh): it is made as soon as the
+# package that makes it is there.
+make_locale() { [ "${1:-}" = vm32 ] || "$(dirname "$0")/make-locale.sh"; }
+if [ ${#missing[@]} -eq 0 ]; then
+  make_locale "${1:-}"
+  exit 0
+fi
 
 SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
 echo "installing: ${missing[*]}" >&2
@@ -36,3 +42,4 @@ fi
 lock=(-o DPkg::Lock::Timeout=600)
 $SUDO apt-get "${lock[@]}" update -q
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"
+make_locale "${1:-}"

@@ -2,13 +2,10 @@
 # Creates the project's Wine prefix once (Japanese font, Wine's own fonts, font substitute)
 # and the host locale Wine needs; quick when all is there. --locale-only: just the locale.
 set -euo pipefail
-source "$(dirname "$0")/wine-env.sh"
-
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
-  SUDO=; [ "$(id -u)" -eq 0 ] || SUDO=sudo
-  $SUDO localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
-fi
+# The locale first: wine-env.sh exports LC_ALL with it.
+"$(dirname "$0")/make-locale.sh"
 [ "${1:-}" = --locale-only ] && exit 0
+source "$(dirname "$0")/wine-env.sh"
 
 # Without a window manager (Xvfb alone), Wine waits about 2 s for the window manager's answer each
 # time a window it leaves to one is hidden or closed. Windows that Wine manages itself need no

@@ -33,12 +33,6 @@ std::string FolderOf(const std::string& path) {
   return platform::Utf8(copy.c_str());
 }
 
-std::string SystemFolder() {
-  wchar_t folder[MAX_PATH] = L"";
-  UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? platform::Utf8(std::wstring_view(folder, length)) : std::string();
-}
-
 // A bare library name is looked for beside the profile file, beside the program and in the
 // system folder, in that order; never in the current folder or along PATH, where anybody may
 // have put a library of that name. A name with a folder in it is used as it is.
@@ -49,7 +43,8 @@ void LoadDriverLibrary(platform::Library& library, const std::string& name, cons
     library.LoadResourcesOnly(name.c_str());
     return;
   }
-  for (const std::string& folder : {FolderOf(profileFile), FolderOf(platform::ProgramPath()), SystemFolder()}) {
+  for (const std::string& folder :
+       {FolderOf(profileFile), FolderOf(platform::ProgramPath()), platform::SystemFolder()}) {
     if (folder.empty()) continue;
     if (library.LoadResourcesOnly((folder + "\\" + name).c_str()) == 0) return;
   }

@@ -2,7 +2,7 @@
 # Checks the shipped files in dist/win32: 32-bit PE programs that need no MinGW runtime DLL, carry
 # no debug information and state the oldest Windows they run on (Windows 7 SP1: 6.1); a channel
 # library that exports exactly the seven functions of its contract, each cleaning its own
-# arguments off the stack (__stdcall); and their sizes.
+# arguments off the stack (__stdcall); and their sizes, each program under 512 KiB.
 set -u
 # objdump translates its headings; read them in the C locale.
 export LC_ALL=C
@@ -28,8 +28,18 @@ for f in Trellum.exe TrellumCmd.exe ZQAPI.dll; do
     [ "$value" = "${field#*:}" ] || fail "$f: $value in ${field%%:*}, expected ${field#*:}"
   done
 done
+# Each program stays under 512 KiB: a size past that is something new pulled in by the link (a
+# part of the C++ runtime, a table) that should be looked at, not waved through.
+size_bound=524288
+for f in Trellum.exe TrellumCmd.exe; do
+  [ -f "$dist/$f" ] || continue
+  size=$(stat -c %s "$dist/$f")
+  sections=$($objdump -h "$dist/$f" | awk '$2 ~ /^\./ {print $2, $3}' | while read -r name hex; do
+    printf '%s %d, ' "$name" $((16#$hex)); done)
+  echo "$f sections: ${sections%, }"
+  [ "$size" -lt "$size_bound" ] || fail "$f is $size bytes, not under 512 KiB ($size_bound bytes)"
+done
 if [ -f "$dist/Trellum.exe" ]; then
-  [ "$(stat -c %s "$dist/Trellum.exe")" -lt 1048576 ] || fail "Trellum.exe is 1 MiB or larger"
   # The manifest names the same oldest Windows (Windows 7's supportedOS entry).
   grep -q '35138b9a-5d96-4fbd-8e2d-a2440225f93a' "$dist/Trellum.exe" || fail "Trellum.exe's manifest names no Windows 7"
 fi

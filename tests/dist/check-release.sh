@@ -33,6 +33,8 @@ for name in Trellum TrellumCmd; do
   product[$name]=$(field ProductName "$info")
   manifest=$(python3 "$here/pe_resources.py" "$exe" manifest)
   grep -q "name=\"MORAV.$name\"" <<<"$manifest" || fail "$name.exe's manifest does not name MORAV.$name"
+  manifest_version=$(sed -n "s/.*<assemblyIdentity[^>]*name=\"MORAV.$name\"[^>]*version=\"\([^\"]*\)\".*/\1/p" <<<"$manifest")
+  expect "$name.exe manifest version" "$manifest_version" "$version.0"
 done
 expect "TrellumCmd.exe CompanyName" "${company[TrellumCmd]:-}" "${company[Trellum]:-}"
 expect "TrellumCmd.exe ProductName" "${product[TrellumCmd]:-}" "${product[Trellum]:-}"

@@ -121,4 +121,30 @@ TEST(MonitorLayoutTest, AWindowOpensCentredInTheWorkAreaAndALargerOneKeepsItsTop
   }
 }
 
+struct CentreOnCase {
+  const char* what;
+  ScreenRect workArea;
+  ScreenRect around;  // the owner window
+  int width;
+  int height;
+  ScreenRect expected;
+};
+
+TEST(MonitorLayoutTest, AWindowOverItsOwnerIsCentredOnItAndKeptInsideTheWorkArea) {
+  const CentreOnCase cases[] = {
+      {"owner in the middle", {0, 0, 1920, 1040}, {560, 270, 1360, 770}, 400, 300, {760, 370, 1160, 670}},
+      {"owner off centre", {0, 0, 1920, 1040}, {100, 100, 700, 500}, 200, 100, {300, 250, 500, 350}},
+      {"owner at the right edge", {0, 0, 1920, 1040}, {1800, 300, 2000, 400}, 400, 300, {1520, 200, 1920, 500}},
+      {"owner below the area", {0, 0, 1920, 1040}, {800, 1000, 1000, 1200}, 400, 300, {700, 740, 1100, 1040}},
+      {"owner at the left edge", {48, 0, 1920, 1080}, {0, 300, 100, 400}, 400, 300, {48, 200, 448, 500}},
+      {"owner above the area", {0, 40, 1920, 1080}, {800, 0, 1000, 40}, 400, 300, {700, 40, 1100, 340}},
+      {"monitor left of the primary", {-1232, 0, 0, 1024}, {-900, 100, -500, 400}, 200, 100, {-800, 200, -600, 300}},
+      {"larger than the area", {0, 0, 800, 600}, {100, 100, 300, 300}, 1000, 700, {0, 0, 1000, 700}},
+  };
+  for (const CentreOnCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.expected, platform::CentreInWorkArea(c.workArea, c.width, c.height, c.around));
+  }
+}
+
 }  // namespace

@@ -445,6 +445,26 @@ TEST(InstanceTable, AMutexLeftByAThreadThatEndedStillGuardsTheTable) {
   EXPECT_EQ(Slots({0}), keepsTheBlock.InUse());
 }
 
+TEST(InstanceTable, ALockLeftByACopyThatDiedIsTakenAndGivenBack) {
+  const std::string base = UniqueName("died-holding");
+  TableView table(base);
+  // A copy that ends while it holds the table's mutex leaves it abandoned, as this thread does;
+  // nothing has waited for it since.
+  bool diedHolding = false;
+  std::thread([&] { diedHolding = TableView(base).Lock(INFINITE); }).join();
+  ASSERT_TRUE(diedHolding);
+
+  // The next lock owns the mutex and says so, so that its caller goes on and gives it back.
+  ASSERT_TRUE(table.Lock(0));
+  EXPECT_TRUE(table.Unlock());
+  bool takenAfterwards = false;
+  std::thread([&] {
+    takenAfterwards = table.Lock(0);
+    if (takenAfterwards) table.Unlock();
+  }).join();
+  EXPECT_TRUE(takenAfterwards);
+}
+
 // Objects of the table's names made by someone else before any copy ran.
 struct Squatter {
   platform::Handle event;
