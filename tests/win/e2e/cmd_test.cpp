@@ -651,9 +651,10 @@ class EnvironmentSetting {
 // bounds are (a run must get as far on a slow machine as on a fast one).
 int ScaledSeconds(int seconds) { return static_cast<int>(ScaledTimeoutMs(static_cast<DWORD>(seconds) * 1000) / 1000); }
 
+// How often part occurs in text, without overlaps.
 size_t CountOf(const std::string& text, const std::string& part) {
   size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
   return count;
 }
 
@@ -913,12 +914,6 @@ TEST_F(CmdTest, AFailureLineEndsTheProgressOrTheQuestionFirst) {
 }  // namespace
 
 namespace {
-
-size_t CountOf(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
-  return count;
-}
 
 // A printer with many presets and its profile: a load that writes some hundred trace lines.
 constexpr int kManyPresets = 40;
