@@ -6,7 +6,9 @@
 #include "TrellumVersion.h"
 #include "app/CommandLine.h"
 #include "app/InstList.h"
+#include "cmd/ChoiceOutput.h"
 #include "cmd/ConsoleHost.h"
+#include "cmd/PresetChoice.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ResourceString.h"
 #include "printer/LoadThread.h"
@@ -141,6 +143,7 @@ int CmdApp::RunCommand() {
     case CmdVerb::Current:
       return Current(rows);
     case CmdVerb::Select:
+    case CmdVerb::Ensure:
       return Select(rows);
     case CmdVerb::Help:
     case CmdVerb::Version:
@@ -224,12 +227,15 @@ int CmdApp::Current(const std::vector<PresetRow>& rows) {
 }
 
 int CmdApp::Select(const std::vector<PresetRow>& rows) {
-  const int number = m_args.number;
-  const PresetRow* row = FindRow(rows, number);
-  if (!row) return Fail(ExitNoSuchPreset, "preset " + std::to_string(number) + " is not listed");
-  if (!IsSelectable(row->state)) {
-    return Fail(ExitNoSuchPreset,
-                "preset " + std::to_string(number) + " is " + StateName(row->state) + " and cannot be selected");
+  const PresetChoice choice = ChoosePreset(rows, m_args.number, m_args.presetName);
+  if (!choice.row) return Fail(ExitNoSuchPreset, choice.refusal);
+  const PresetRow* row = choice.row;
+  const int number = row->number;
+  const PresetRow* before = FindCurrentRow(rows);
+  // ensure: a preset that is current already is left as it is, and nothing is sent.
+  if (m_args.verb == CmdVerb::Ensure && before == row) {
+    m_trace.Write("preset " + std::to_string(number) + " is current already; nothing sent");
+    return WriteChoice(before, *row, false);
   }
   if (!m_args.yes) {
     if (!console::InputIsConsole()) {
@@ -258,8 +264,31 @@ int CmdApp::Select(const std::vector<PresetRow>& rows) {
     return Fail(ExitSelectFailed, "sending the select command for preset " + std::to_string(number) + " failed");
   }
   m_trace.Write("select command sent for preset " + std::to_string(number));
-  m_out.WriteUtf8("Preset " + std::to_string(number) + " " + row->name + " is now current on \"" + m_args.printer +
-                  "\".\r\n");
+  return WriteChoice(before, *row, true);
+}
+
+int CmdApp::WriteChoice(const PresetRow* before, const PresetRow& chosen, bool changed) {
+  WaitingFor("the output to be written");
+  ChoiceResult result;
+  result.ensure = m_args.verb == CmdVerb::Ensure;
+  result.changed = changed;
+  result.hasBefore = before != nullptr;
+  if (before) result.before = ToOutputRow(*before);
+  result.after = ToOutputRow(chosen);
+  result.after.state = StateName(PresetState::Current);
+  switch (m_args.format) {
+    case OutputFormat::Text:
+      m_out.WriteUtf8("Preset " + std::to_string(chosen.number) + " " + chosen.name +
+                      (changed ? " is now current on \"" : " is already current on \"") + m_args.printer +
+                      (changed ? "\".\r\n" : "\"; nothing was sent.\r\n"));
+      break;
+    case OutputFormat::Csv:
+      m_out.WriteUtf8(FormatChoiceCsv(result));
+      break;
+    case OutputFormat::Json:
+      m_out.WriteUtf8(FormatChoiceJson(result));
+      break;
+  }
   return CheckOutput(ExitDone);
 }
 

@@ -39,7 +39,10 @@ class CmdApp {
   int LoadRows(std::vector<PresetRow>& rows);
   int List(const std::vector<PresetRow>& rows);
   int Current(const std::vector<PresetRow>& rows);
+  // select and ensure.
   int Select(const std::vector<PresetRow>& rows);
+  // What select or ensure did, in the run's format.
+  int WriteChoice(const PresetRow* before, const PresetRow& chosen, bool changed);
   // The answer to the question: 1 yes, 0 no, -1 cancelled (Ctrl+C, or the console gave nothing).
   int Confirm(const PresetRow& row);
 
