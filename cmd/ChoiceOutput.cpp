@@ -11,7 +11,7 @@ std::string FormatChoiceJson(const ChoiceResult& result) {
 }
 
 std::string FormatChoiceCsv(const ChoiceResult& result) {
-  const std::string csv = FormatCsv({result.after});
+  std::string csv = FormatCsv({result.after});
   if (!result.ensure) return csv;
   const size_t second = csv.find("\r\n") + 2;
   return "changed," + csv.substr(0, second) + (result.changed ? "true," : "false,") + csv.substr(second);

@@ -8,6 +8,8 @@
 #include "app/InstList.h"
 #include "cmd/ChoiceOutput.h"
 #include "cmd/ConsoleHost.h"
+#include "cmd/FleetPrinters.h"
+#include "cmd/FleetRun.h"
 #include "cmd/PresetChoice.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ResourceString.h"
@@ -57,6 +59,8 @@ int CmdApp::Run(std::string_view commandLine) {
   } else if (m_args.verb == CmdVerb::Version) {
     m_out.WriteUtf8(CmdVersionText());
     code = CheckOutput(ExitDone);
+  } else if (m_args.IsFleet()) {
+    code = RunFleet();
   } else {
     StartTimeout();
     code = RunCommand();
@@ -77,6 +81,16 @@ int CmdApp::Run(std::string_view commandLine) {
 }
 
 bool CmdApp::OnConsoleBreak() {
+  {
+    std::lock_guard<std::mutex> hold(m_decision);
+    if (m_pFleet && m_pFleet->OnBreak()) return true;
+    if (m_pFleet) {
+      // The fleet's question: no printer's run has started, so the program ends here.
+      m_bLineWritten = true;
+      m_err.WriteUtf8(std::string(kProgram) + ": cancelled; nothing was selected\r\n");
+      EndNow(ExitCancelled, "the question is cancelled", std::string());
+    }
+  }
   if (m_nBreaks.fetch_add(1) > 0) {
     EndNow(ExitCancelled, "user: Ctrl+C again; the program ends at once",
            "cancelled; a second Ctrl+C ended the program at once");
@@ -150,6 +164,26 @@ int CmdApp::RunCommand() {
       break;
   }
   return ExitUsage;
+}
+
+int CmdApp::RunFleet() {
+  std::vector<FleetPrinter> printers;
+  std::string error;
+  if (int code = LoadFleetPrinters(m_args, printers, error)) {
+    m_trace.Write("failed (" + std::to_string(code) + "): " + error);
+    m_bLineWritten = true;
+    m_err.WriteUtf8(std::string(kProgram) + ": " + error + "\r\n");
+    return code;
+  }
+  FleetRun fleet(m_args, m_out, m_err, m_trace);
+  {
+    std::lock_guard<std::mutex> hold(m_decision);
+    m_pFleet = &fleet;
+  }
+  const int code = fleet.Run(printers);
+  std::lock_guard<std::mutex> hold(m_decision);
+  m_pFleet = nullptr;
+  return code;
 }
 
 int CmdApp::CheckPrinter() {

@@ -14,6 +14,7 @@
 
 struct PresetRow;
 class InstList;
+class FleetRun;
 
 class CmdApp {
  public:
@@ -34,6 +35,8 @@ class CmdApp {
   enum class Stage { Working, Asking, Sending, Done };
 
   int RunCommand();
+  // /INVENTORY or /ALL: each printer's run as a child process of this program, one report.
+  int RunFleet();
   int CheckPrinter();
   int TakeSlot(const InstList& slot);
   int LoadRows(std::vector<PresetRow>& rows);
@@ -73,6 +76,7 @@ class CmdApp {
 
   std::mutex m_decision;  // the Ctrl+C handler and the time-out against the run's own thread
   Stage m_stage = Stage::Working;
+  FleetRun* m_pFleet = nullptr;  // while a fleet runs, for Ctrl+C
   const char* m_pszWaitingFor = "the start";
   std::atomic<int> m_nBreaks{0};
   std::atomic<bool> m_bTimedOut{false};

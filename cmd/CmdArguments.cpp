@@ -68,7 +68,6 @@ bool ParseFormat(const std::string& word, OutputFormat& format) {
   return true;
 }
 
-
 // What the options said, before the command's checks: which were given, and the texts whose
 // meaning depends on the command.
 struct GivenOptions {
@@ -92,9 +91,21 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptions[] = {
-    {"/P", true, [](const std::string& v, CmdArguments& a, GivenOptions&, std::string&) { return a.printer = v, true; }},
-    {"/M", true, [](const std::string& v, CmdArguments& a, GivenOptions&, std::string&) { return a.model = v, true; }},
-    {"/O", true, [](const std::string& v, CmdArguments& a, GivenOptions&, std::string&) { return a.port = v, true; }},
+    {"/P", true,
+     [](const std::string& v, CmdArguments& a, GivenOptions&, std::string&) {
+       a.printer = v;
+       return true;
+     }},
+    {"/M", true,
+     [](const std::string& v, CmdArguments& a, GivenOptions&, std::string&) {
+       a.model = v;
+       return true;
+     }},
+    {"/O", true,
+     [](const std::string& v, CmdArguments& a, GivenOptions&, std::string&) {
+       a.port = v;
+       return true;
+     }},
     {"/TRACE", true,
      [](const std::string& v, CmdArguments& a, GivenOptions&, std::string& e) {
        a.traceFile = v;
@@ -113,7 +124,11 @@ const OptionSpec kOptions[] = {
        e = "unknown format \"" + v + "\" (text, csv or json)";
        return false;
      }},
-    {"/N", true, [](const std::string& v, CmdArguments&, GivenOptions& g, std::string&) { return g.numberText = v, true; }},
+    {"/N", true,
+     [](const std::string& v, CmdArguments&, GivenOptions& g, std::string&) {
+       g.numberText = v;
+       return true;
+     }},
     {"/NAME", true,
      [](const std::string& v, CmdArguments& a, GivenOptions&, std::string& e) {
        a.presetName = v;
@@ -121,7 +136,11 @@ const OptionSpec kOptions[] = {
        if (v.empty()) e = "/NAME needs a preset name";
        return !v.empty();
      }},
-    {"/YES", false, [](const std::string&, CmdArguments& a, GivenOptions&, std::string&) { return a.yes = true, true; }},
+    {"/YES", false,
+     [](const std::string&, CmdArguments& a, GivenOptions&, std::string&) {
+       a.yes = true;
+       return true;
+     }},
     {"/INVENTORY", true,
      [](const std::string& v, CmdArguments& a, GivenOptions&, std::string& e) {
        a.inventoryFile = v;
@@ -129,7 +148,10 @@ const OptionSpec kOptions[] = {
        return !v.empty();
      }},
     {"/ALL", false,
-     [](const std::string&, CmdArguments& a, GivenOptions&, std::string&) { return a.allPrinters = true, true; }},
+     [](const std::string&, CmdArguments& a, GivenOptions&, std::string&) {
+       a.allPrinters = true;
+       return true;
+     }},
     {"/PARALLEL", true,
      [](const std::string& v, CmdArguments& a, GivenOptions&, std::string& e) {
        if (ParseBounded(v, 1, 64, a.parallel)) return true;

@@ -164,13 +164,13 @@ std::string FormatFleetJson(CmdVerb verb, const std::vector<FleetRow>& rows) {
 
 std::string FormatFleetCsv(CmdVerb verb, const std::vector<FleetRow>& rows) {
   const bool ensure = verb == CmdVerb::Ensure;
-  std::string out = std::string("printer,port,model,exit,error,") +
-                    (ensure ? "changed,beforeNumber,beforeName," : "") + "number,state,name,paperPathCode,paperPath" +
-                    kLineEnd;
+  std::string out = std::string("printer,port,model,exit,error,") + (ensure ? "changed,beforeNumber,beforeName," : "") +
+                    "number,state,name,paperPathCode,paperPath" + kLineEnd;
   for (const FleetRow& row : rows) {
     const bool readable = Succeeded(row) && ResultReadable(verb, row.result);
     if (verb == CmdVerb::List && readable && !row.result.items.empty()) {
-      for (const JsonValue& preset : row.result.items) out += PrinterColumns(row) + "," + PresetColumns(&preset) + kLineEnd;
+      for (const JsonValue& preset : row.result.items)
+        out += PrinterColumns(row) + "," + PresetColumns(&preset) + kLineEnd;
       continue;
     }
     const JsonValue* preset = nullptr;

@@ -41,7 +41,7 @@ bool SplitCsvLine(std::string_view line, std::vector<std::string>& fields, std::
   return true;
 }
 
-std::string Trim(std::string text) {
+std::string Trim(const std::string& text) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return std::string();
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);

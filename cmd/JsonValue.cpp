@@ -21,8 +21,8 @@ class Reader {
 
  private:
   void SkipBlanks() {
-    while (m_pos < m_text.size() && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t' || m_text[m_pos] == '\r' ||
-                                     m_text[m_pos] == '\n')) {
+    while (m_pos < m_text.size() &&
+           (m_text[m_pos] == ' ' || m_text[m_pos] == '\t' || m_text[m_pos] == '\r' || m_text[m_pos] == '\n')) {
       ++m_pos;
     }
   }
@@ -67,9 +67,9 @@ class Reader {
     const size_t start = m_pos;
     if (m_pos < m_text.size() && m_text[m_pos] == '-') ++m_pos;
     const size_t digits = m_pos;
-    while (m_pos < m_text.size() && ((m_text[m_pos] >= '0' && m_text[m_pos] <= '9') || m_text[m_pos] == '.' ||
-                                     m_text[m_pos] == 'e' || m_text[m_pos] == 'E' || m_text[m_pos] == '+' ||
-                                     m_text[m_pos] == '-')) {
+    while (m_pos < m_text.size() &&
+           ((m_text[m_pos] >= '0' && m_text[m_pos] <= '9') || m_text[m_pos] == '.' || m_text[m_pos] == 'e' ||
+            m_text[m_pos] == 'E' || m_text[m_pos] == '+' || m_text[m_pos] == '-')) {
       ++m_pos;
     }
     if (m_pos == digits) return false;

@@ -25,9 +25,12 @@ TEST(ParseInventory, ReadsPrintersInOrder) {
       {"byte order mark and CR LF", "\xEF\xBB\xBFprinter,port,model\r\nA,LPT1:,ZQ-1\r\n", {{"A", "LPT1:", "ZQ-1"}}},
       {"blank and comment lines", "# floor 3\n\nprinter,port,model\n  \n# spare\nA,p,m\n\n", {{"A", "p", "m"}}},
       {"header in any case, no last line end", "Printer, Port ,MODEL\nA,p,m", {{"A", "p", "m"}}},
-      {"quoted fields", "printer,port,model\n\"Floor 3, \"\"east\"\"\",\"\\\\srv\\q\",m\n",
+      {"quoted fields",
+       "printer,port,model\n\"Floor 3, \"\"east\"\"\",\"\\\\srv\\q\",m\n",
        {{"Floor 3, \"east\"", "\\\\srv\\q", "m"}}},
-      {"Japanese names", u8"printer,port,model\n経理 月末,LPT2:,ZQ-5000 デモ\n", {{u8"経理 月末", "LPT2:", u8"ZQ-5000 デモ"}}},
+      {"Japanese names",
+       u8"printer,port,model\n経理 月末,LPT2:,ZQ-5000 デモ\n",
+       {{u8"経理 月末", "LPT2:", u8"ZQ-5000 デモ"}}},
       {"header only", "printer,port,model\n", {}},
   };
   for (const Case& c : cases) {
@@ -80,9 +83,9 @@ TEST(ChooseKnownPrinters, TakesPrintersWhoseDriverIsAModelOfTheStore) {
   const std::vector<InstalledPrinter> installed = {
       {"Office laser", "USB001", "Generic Laser"},
       {u8"経理 1", "LPT1:", "ZQ-5000"},
-      {"Floor 2", "\\\\srv\\floor2", "zq-5000"},   // a connected printer, the model in another case
+      {"Floor 2", "\\\\srv\\floor2", "zq-5000"},  // a connected printer, the model in another case
       {"Floor 3", "LPT2:", "ZQ-7000"},
-      {"floor 2", "LPT3:", "ZQ-5000"},             // the same printer listed again
+      {"floor 2", "LPT3:", "ZQ-5000"},  // the same printer listed again
   };
   const std::vector<FleetPrinter> chosen = ChooseKnownPrinters(installed, {"ZQ-5000", "ZQ-7000", "ZQ-9000"});
   const std::vector<FleetPrinter> expected = {
@@ -99,8 +102,8 @@ TEST(ChooseKnownPrinters, TakesPrintersWhoseDriverIsAModelOfTheStore) {
 
 TEST(QuoteArgument, SplitsBackToTheSameArgument) {
   const std::vector<std::string> args = {
-      "plain", "", "two words", "say \"hi\"", "C:\\dir\\", "C:\\dir with blank\\", "\\\\srv\\q", "a\\\"b",
-      "trail\\\\", "\"", "\t", u8"経理 月末", u8"ソ\\表"};
+      "plain",     "",   "two words", "say \"hi\"",  "C:\\dir\\", "C:\\dir with blank\\", "\\\\srv\\q", "a\\\"b",
+      "trail\\\\", "\"", "\t",        u8"経理 月末", u8"ソ\\表"};
   for (const std::string& arg : args) {
     SCOPED_TRACE(arg);
     const std::string quoted = QuoteArgument(arg);
@@ -114,8 +117,8 @@ TEST(QuoteArgument, SplitsBackToTheSameArgument) {
 TEST(ChildArguments, TheSingleRunOfOnePrinter) {
   CmdArguments fleet;
   std::string error;
-  ASSERT_TRUE(ParseCmdArguments({"ensure", "/NAME", u8"月末伝票", "/INVENTORY", "f.csv", "/TRACE", "C:\\t.log"}, fleet,
-                                error))
+  ASSERT_TRUE(
+      ParseCmdArguments({"ensure", "/NAME", u8"月末伝票", "/INVENTORY", "f.csv", "/TRACE", "C:\\t.log"}, fleet, error))
       << error;
   const FleetPrinter printer{"Floor \"3\"", "\\\\srv\\q", "ZQ"};
   const Args args = ChildArguments(fleet, printer, 17);
@@ -144,16 +147,18 @@ TEST(ChildArguments, TheSingleRunOfOnePrinter) {
 
 TEST(ParseJson, ReadsWhatTheSingleRunWrites) {
   JsonValue value;
-  ASSERT_TRUE(ParseJson(u8"[\r\n  {\"number\": 2, \"name\": \"請求書\\\"\\u00e9\\ud83d\\ude00\", \"state\": \"current\", "
-                        u8"\"paperPathCode\": null, \"paperPath\": \"\"}\r\n]\r\n",
-                        value));
+  ASSERT_TRUE(
+      ParseJson(u8"[\r\n  {\"number\": 2, \"name\": \"請求書\\\"\\u00e9\\ud83d\\ude00\", \"state\": \"current\", "
+                u8"\"paperPathCode\": null, \"paperPath\": \"\"}\r\n]\r\n",
+                value));
   ASSERT_EQ(value.kind, JsonValue::Kind::Array);
   ASSERT_EQ(value.items.size(), 1u);
   EXPECT_EQ(value.items[0].TextOf("number"), "2");
   EXPECT_EQ(value.items[0].TextOf("name"), u8"請求書\"é😀");
   EXPECT_EQ(value.items[0].Find("paperPathCode")->kind, JsonValue::Kind::Null);
-  EXPECT_EQ(WriteJson(value), u8"[{\"number\": 2, \"name\": \"請求書\\\"é😀\", \"state\": \"current\", "
-                              u8"\"paperPathCode\": null, \"paperPath\": \"\"}]");
+  EXPECT_EQ(WriteJson(value),
+            u8"[{\"number\": 2, \"name\": \"請求書\\\"é😀\", \"state\": \"current\", "
+            u8"\"paperPathCode\": null, \"paperPath\": \"\"}]");
   ASSERT_TRUE(ParseJson("{\"before\": null, \"after\": {}, \"changed\": false}", value));
   EXPECT_FALSE(value.Find("changed")->boolean);
   EXPECT_EQ(value.Find("changed")->kind, JsonValue::Kind::Bool);
@@ -168,7 +173,8 @@ const FleetPrinter kA{"A", "LPT1:", "ZQ"};
 const FleetPrinter kB{u8"経理", "", "ZQ"};
 
 const char* const kListOut =
-    "[\r\n  {\"number\": 0, \"name\": \"[x]\", \"state\": \"available\", \"paperPathCode\": null, \"paperPath\": \"\"},\r\n"
+    "[\r\n  {\"number\": 0, \"name\": \"[x]\", \"state\": \"available\", \"paperPathCode\": null, \"paperPath\": "
+    "\"\"},\r\n"
     "  {\"number\": 2, \"name\": \"Bill, B\", \"state\": \"current\", \"paperPathCode\": 3, \"paperPath\": \"Cut\"}\r\n"
     "]\r\n";
 
@@ -183,11 +189,11 @@ TEST(MakeFleetRow, MergesWhatTheRunGave) {
     JsonValue::Kind result;
   } cases[] = {
       {"success", 0, kListOut, "", 0, "", JsonValue::Kind::Array},
-      {"refusal with its line", 7, "", "TrellumCmd: printer \"A\": a selection dialog for this printer is open\r\n",
-       7, "TrellumCmd: printer \"A\": a selection dialog for this printer is open", JsonValue::Kind::Null},
+      {"refusal with its line", 7, "", "TrellumCmd: printer \"A\": a selection dialog for this printer is open\r\n", 7,
+       "TrellumCmd: printer \"A\": a selection dialog for this printer is open", JsonValue::Kind::Null},
       {"only the first line", 3, "", "line one\r\nline two\r\n", 3, "line one", JsonValue::Kind::Null},
-      {"a crash without a line", 0xC0000005, "[", "", 0xC0000005,
-       "the run ended with exit code 3221225477 and no line", JsonValue::Kind::Null},
+      {"a crash without a line", 0xC0000005, "[", "", 0xC0000005, "the run ended with exit code 3221225477 and no line",
+       JsonValue::Kind::Null},
       {"unreadable output", 0, "[{\"number\": ", "", 9, "the run's output could not be read", JsonValue::Kind::Null},
   };
   for (const Case& c : cases) {
@@ -209,7 +215,7 @@ TEST(FleetExitCode, CancelThenTimeoutThenFailures) {
     bool cancelled;
     int code;
   } cases[] = {
-      {&good, false, false, 0}, {&mixed, false, false, 10}, {&good, true, false, 8},
+      {&good, false, false, 0},  {&mixed, false, false, 10}, {&good, true, false, 8},
       {&mixed, true, true, 130}, {&good, false, true, 130},
   };
   for (const Case& c : cases) EXPECT_EQ(FleetExitCode(*c.rows, c.timedOut, c.cancelled), c.code);

@@ -19,31 +19,31 @@ PresetRow Row(int number, const std::string& name, PresetState state) {
 
 TEST(ChoosePreset, ByNumberOrByName) {
   const std::vector<PresetRow> rows = {
-      Row(0, u8"[通常]", PresetState::Available),  Row(1, u8"月末伝票", PresetState::Available),
-      Row(2, "Bill", PresetState::Current),         Row(3, "Twin", PresetState::Available),
-      Row(4, "", PresetState::Undefined),           Row(5, "Label", PresetState::Unavailable),
-      Row(6, "twin", PresetState::Available),       Row(7, "Once", PresetState::Available),
+      Row(0, u8"[通常]", PresetState::Available), Row(1, u8"月末伝票", PresetState::Available),
+      Row(2, "Bill", PresetState::Current),       Row(3, "Twin", PresetState::Available),
+      Row(4, "", PresetState::Undefined),         Row(5, "Label", PresetState::Unavailable),
+      Row(6, "twin", PresetState::Available),     Row(7, "Once", PresetState::Available),
       Row(8, "Once", PresetState::Unavailable),
   };
   struct Case {
-    int number;
     std::string name;
+    int number;
     int chosen;  // -1: refused
     const char* refusal;
   } cases[] = {
-      {1, "", 1, ""},
-      {0, "", 0, ""},
-      {2, "", 2, ""},
-      {9, "", -1, "preset 9 is not listed"},
-      {4, "", -1, "preset 4 is undefined and cannot be selected"},
-      {5, "", -1, "preset 5 is unavailable and cannot be selected"},
-      {-1, u8"月末伝票", 1, ""},
-      {-1, "bill", 2, ""},  // letters without case, as names are compared everywhere
-      {-1, "Once", 7, ""},  // an unavailable preset of the same name does not count
-      {-1, "Twin", -1, "2 presets are named \"Twin\" (3, 6); nothing was selected"},
-      {-1, "Label", -1, "preset 5 \"Label\" is unavailable and cannot be selected"},
-      {-1, u8"月末", -1, u8"no preset is named \"月末\""},
-      {-1, "", -1, "no preset is named \"\""},  // an undefined preset has no name to match
+      {"", 1, 1, ""},
+      {"", 0, 0, ""},
+      {"", 2, 2, ""},
+      {"", 9, -1, "preset 9 is not listed"},
+      {"", 4, -1, "preset 4 is undefined and cannot be selected"},
+      {"", 5, -1, "preset 5 is unavailable and cannot be selected"},
+      {u8"月末伝票", -1, 1, ""},
+      {"bill", -1, 2, ""},  // letters without case, as names are compared everywhere
+      {"Once", -1, 7, ""},  // an unavailable preset of the same name does not count
+      {"Twin", -1, -1, "2 presets are named \"Twin\" (3, 6); nothing was selected"},
+      {"Label", -1, -1, "preset 5 \"Label\" is unavailable and cannot be selected"},
+      {u8"月末", -1, -1, u8"no preset is named \"月末\""},
+      {"", -1, -1, "no preset is named \"\""},  // an undefined preset has no name to match
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.number) + " " + c.name);
