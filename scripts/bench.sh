@@ -72,9 +72,9 @@ printer_file Bench10 255 delay-ms=10 > "$WORK/bench10.txt"
 printer_file BenchOne 1 > "$WORK/one.txt"
 # The fleet: 32 printers of 64 presets, each answering 10 ms after it starts on a request.
 fleet_files=()
-for i in $(seq 0 31); do
-  printer_file "Fleet$i" 64 delay-ms=10 > "$WORK/fleet$i.txt"
-  fleet_files+=("$WORK/fleet$i.txt")
+for n in $(seq 0 31); do
+  fleet_files+=("$WORK/fleet$n.txt")
+  printer_file "Fleet$n" 64 delay-ms=10 > "$WORK/fleet$n.txt"
 done
 
 "$EMULATOR" --port-file "$WORK/port" --ini "$WORK/ZQAPI.ini" --lifetime 3600 \
