@@ -60,8 +60,9 @@ const char* const kChannels = "channel 0x10010003 1\nchannel 1 1\n";
 // The month-end slip's name, as the printer holds it (code page 932).
 const char* const kSlip = "月末伝票";
 
-// Processes whose parent is the given process and that still run.
-std::vector<DWORD> LiveChildrenOf(DWORD parent) {
+// Processes whose parent is the given process and that still run; only those of that program
+// when one is named (Wine's console host may be a child too).
+std::vector<DWORD> LiveChildrenOf(DWORD parent, const wchar_t* program = nullptr) {
   std::vector<DWORD> children;
   platform::Handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return children;
@@ -69,6 +70,7 @@ std::vector<DWORD> LiveChildrenOf(DWORD parent) {
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
     if (entry.th32ParentProcessID != parent) continue;
+    if (program && ::lstrcmpiW(entry.szExeFile, program) != 0) continue;
     platform::Handle process(::OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID));
     if (process && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT) children.push_back(entry.th32ProcessID);
   }
@@ -350,6 +352,32 @@ TEST_F(FleetTest, CtrlCStopsTheFleetAndLeavesNoChild) {
     EXPECT_TRUE(slot.IsRegistered()) << name;
   }
   ::DeleteFileA(trace.c_str());
+}
+
+TEST_F(FleetTest, AChildThatIsKilledIsAFailedRowWithItsCode) {
+  Serve({std::string(kChannels) +
+             "preset 1 name=\"A\" state=1\npreset 2 name=\"B\"\npreset 3 name=\"C\"\n"
+             "fault delay-ms=" +
+             std::to_string(ScaledTimeoutMs(3000)) + "\n",
+         std::string(kChannels) + "preset 1 name=\"A\" state=1\n"});
+  const std::string inventory = WriteInventory();
+  CmdProcess command;
+  ASSERT_TRUE(command.Start("list /FORMAT json /PARALLEL 1 /INVENTORY \"" + inventory + "\""));
+  // The first printer's run is loading: end it from outside, as a crash would.
+  ASSERT_TRUE(WaitUntil([&] { return !CommandLog(0).empty() || command.HasEnded(); }, kRunTimeoutMs));
+  const std::vector<DWORD> children = LiveChildrenOf(command.Id(), L"TrellumCmd.exe");
+  ASSERT_EQ(children.size(), 1u);
+  platform::Handle child(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, children.front()));
+  ASSERT_TRUE(child);
+  ASSERT_TRUE(::TerminateProcess(child.get(), 0xDEAD));
+  CmdResult result = command.Finish(kRunTimeoutMs);
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 10u) << result.err;
+  std::vector<JsonValue> rows = Rows(result);
+  ASSERT_EQ(rows.size(), 2u) << result.out;
+  ExpectRow(rows[0], names_[0], 0xDEAD, "the run ended with exit code 57005 and no line");
+  // The fleet went on with the next printer.
+  ExpectRow(rows[1], names_[1], 0, "");
 }
 
 TEST_F(FleetTest, APresetByNameForOnePrinter) {
