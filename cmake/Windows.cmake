@@ -118,7 +118,8 @@ trellum_split_debug(Trellum)
 
 # The console program for administrators and scripts, on the same code and strings.
 trellum_folder_library(trellum_cmd cmd)
-target_link_libraries(trellum_cmd PUBLIC trellum)
+# winspool: the machine's printer list for a fleet of /ALL.
+target_link_libraries(trellum_cmd PUBLIC trellum winspool)
 add_executable(TrellumCmd ${CMAKE_SOURCE_DIR}/cmd/main.cpp ${TRELLUM_CMD_RC})
 target_link_libraries(TrellumCmd PRIVATE trellum_cmd trellum_terminate)
 set_target_properties(TrellumCmd PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})

@@ -6,7 +6,11 @@
 #include "TrellumVersion.h"
 #include "app/CommandLine.h"
 #include "app/InstList.h"
+#include "cmd/ChoiceOutput.h"
 #include "cmd/ConsoleHost.h"
+#include "cmd/FleetPrinters.h"
+#include "cmd/FleetRun.h"
+#include "cmd/PresetChoice.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ResourceString.h"
 #include "printer/ChannelLibraryScope.h"
@@ -60,6 +64,8 @@ int CmdApp::Run(std::string_view commandLine) {
   } else if (m_args.verb == CmdVerb::Version) {
     m_out.WriteUtf8(CmdVersionText());
     code = CheckOutput(ExitDone);
+  } else if (m_args.IsFleet()) {
+    code = RunFleet();
   } else {
     StartTimeout();
     // The library's release is part of the run, inside the time-out's bound: a library that
@@ -86,6 +92,16 @@ int CmdApp::Run(std::string_view commandLine) {
 }
 
 bool CmdApp::OnConsoleBreak() {
+  {
+    std::lock_guard<std::mutex> hold(m_decision);
+    if (m_pFleet && m_pFleet->OnBreak()) return true;
+    if (m_pFleet) {
+      // The fleet's question: no printer's run has started, so the program ends here.
+      m_bLineWritten = true;
+      m_err.WriteUtf8(std::string(kProgram) + ": cancelled; nothing was selected\r\n");
+      EndNow(ExitCancelled, "the question is cancelled", std::string());
+    }
+  }
   if (m_nBreaks.fetch_add(1) > 0) {
     EndNow(ExitCancelled, "user: Ctrl+C again; the program ends at once",
            "cancelled; a second Ctrl+C ended the program at once");
@@ -190,12 +206,33 @@ int CmdApp::RunCommand() {
     case CmdVerb::Current:
       return Current(rows);
     case CmdVerb::Select:
+    case CmdVerb::Ensure:
       return Select(rows);
     case CmdVerb::Help:
     case CmdVerb::Version:
       break;
   }
   return ExitUsage;
+}
+
+int CmdApp::RunFleet() {
+  std::vector<FleetPrinter> printers;
+  std::string error;
+  if (int code = LoadFleetPrinters(m_args, printers, error)) {
+    m_trace.Write("failed (" + std::to_string(code) + "): " + error);
+    m_bLineWritten = true;
+    m_err.WriteUtf8(std::string(kProgram) + ": " + error + "\r\n");
+    return code;
+  }
+  FleetRun fleet(m_args, m_out, m_err, m_trace);
+  {
+    std::lock_guard<std::mutex> hold(m_decision);
+    m_pFleet = &fleet;
+  }
+  const int code = fleet.Run(printers);
+  std::lock_guard<std::mutex> hold(m_decision);
+  m_pFleet = nullptr;
+  return code;
 }
 
 int CmdApp::CheckPrinter() {
@@ -290,12 +327,15 @@ int CmdApp::Current(const std::vector<PresetRow>& rows) {
 }
 
 int CmdApp::Select(const std::vector<PresetRow>& rows) {
-  const int number = m_args.number;
-  const PresetRow* row = FindRow(rows, number);
-  if (!row) return Fail(ExitNoSuchPreset, "preset " + std::to_string(number) + " is not listed");
-  if (!IsSelectable(row->state)) {
-    return Fail(ExitNoSuchPreset,
-                "preset " + std::to_string(number) + " is " + StateName(row->state) + " and cannot be selected");
+  const PresetChoice choice = ChoosePreset(rows, m_args.number, m_args.presetName);
+  if (!choice.row) return Fail(ExitNoSuchPreset, choice.refusal);
+  const PresetRow* row = choice.row;
+  const int number = row->number;
+  const PresetRow* before = FindCurrentRow(rows);
+  // ensure: a preset that is current already is left as it is, and nothing is sent.
+  if (m_args.verb == CmdVerb::Ensure && before == row) {
+    m_trace.Write("preset " + std::to_string(number) + " is current already; nothing sent");
+    return WriteChoice(before, *row, false);
   }
   if (!m_args.yes) {
     if (!console::InputIsConsole()) {
@@ -323,9 +363,32 @@ int CmdApp::Select(const std::vector<PresetRow>& rows) {
     return Fail(ExitSelectFailed, "sending the select command for preset " + std::to_string(number) + " failed");
   }
   m_trace.Write("select command sent for preset " + std::to_string(number) + " and accepted");
-  // The library took the frame; whether the printer acted on it, nothing tells.
-  m_out.WriteUtf8("Preset " + std::to_string(number) + " " + row->name + ": the select command was sent to \"" +
-                  m_args.printer + "\" and accepted.\r\n");
+  return WriteChoice(before, *row, true);
+}
+
+int CmdApp::WriteChoice(const PresetRow* before, const PresetRow& chosen, bool changed) {
+  WaitingFor("the output to be written");
+  ChoiceResult result;
+  result.ensure = m_args.verb == CmdVerb::Ensure;
+  result.changed = changed;
+  result.hasBefore = before != nullptr;
+  if (before) result.before = ToOutputRow(*before);
+  result.after = ToOutputRow(chosen);
+  result.after.state = StateName(PresetState::Current);
+  switch (m_args.format) {
+    case OutputFormat::Text:
+      // Changed: the library took the frame; whether the printer acted on it, nothing tells.
+      m_out.WriteUtf8("Preset " + std::to_string(chosen.number) + " " + chosen.name +
+                      (changed ? ": the select command was sent to \"" + m_args.printer + "\" and accepted.\r\n"
+                               : " is already current on \"" + m_args.printer + "\"; nothing was sent.\r\n"));
+      break;
+    case OutputFormat::Csv:
+      m_out.WriteUtf8(FormatChoiceCsv(result));
+      break;
+    case OutputFormat::Json:
+      m_out.WriteUtf8(FormatChoiceJson(result));
+      break;
+  }
   return CheckOutput(ExitDone);
 }
 

@@ -17,6 +17,7 @@
 
 struct PresetRow;
 class InstList;
+class FleetRun;
 
 class CmdApp : public ConsoleControlTarget {
  public:
@@ -41,6 +42,8 @@ class CmdApp : public ConsoleControlTarget {
   enum class Stage { Working, Asking, Sending, Sent, Done };
 
   int RunCommand();
+  // /INVENTORY or /ALL: each printer's run as a child process of this program, one report.
+  int RunFleet();
   int CheckPrinter();
   int TakeSlot();
   // Gives the printer's slot up; from any thread, also while the program ends at once.
@@ -48,6 +51,7 @@ class CmdApp : public ConsoleControlTarget {
   int LoadRows(std::vector<PresetRow>& rows);
   int List(const std::vector<PresetRow>& rows);
   int Current(const std::vector<PresetRow>& rows);
+  // select and ensure.
   int Select(const std::vector<PresetRow>& rows);
   // The one point where a select is decided, once the printer's channels are known: false when
   // a Ctrl+C or the time-out came first (nothing is sent); true when the command is on its way,
@@ -56,6 +60,8 @@ class CmdApp : public ConsoleControlTarget {
   // After the select's decision, what a late Ctrl+C or time-out adds: one line on standard
   // error. Runs under m_decision.
   void NoteLate(const std::string& what);
+  // What select or ensure did, in the run's format.
+  int WriteChoice(const PresetRow* before, const PresetRow& chosen, bool changed);
   // The answer to the question: 1 yes, 0 no, -1 cancelled (Ctrl+C, or the console gave nothing).
   int Confirm(const PresetRow& row);
 
@@ -90,6 +96,7 @@ class CmdApp : public ConsoleControlTarget {
   std::mutex m_decision;  // the Ctrl+C handler and the time-out against the run's own thread
   std::atomic<Stage> m_stage{Stage::Working};
   std::atomic<int> m_nSentCode{0};  // the send's exit code, from Stage::Sent on
+  FleetRun* m_pFleet = nullptr;     // while a fleet runs, for Ctrl+C; guarded by m_decision
   const char* m_pszWaitingFor = "the start";
   std::atomic<int> m_nBreaks{0};
   std::atomic<bool> m_bTimedOut{false};  // before the select's decision only

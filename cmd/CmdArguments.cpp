@@ -15,13 +15,6 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& val
   return true;
 }
 
-bool IsKnownOption(const std::string& option) {
-  for (const char* known : {"/P", "/M", "/O", "/TRACE", "/TIMEOUT", "/FORMAT", "/N", "/YES"}) {
-    if (mbcs::EqualNoCase(option, known)) return true;
-  }
-  return false;
-}
-
 bool ParseNumber(const std::string& text, int& number) {
   if (text.empty() || text.size() > 3) return false;
   int value = 0;
@@ -34,16 +27,16 @@ bool ParseNumber(const std::string& text, int& number) {
   return true;
 }
 
-// Whole seconds, 1 to a day.
-bool ParseSeconds(const std::string& text, int& seconds) {
+// A decimal number from low to high, without sign or leading blanks.
+bool ParseBounded(const std::string& text, int low, int high, int& number) {
   if (text.empty() || text.size() > 5) return false;
   int value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  if (value < 1 || value > 86400) return false;
-  seconds = value;
+  if (value < low || value > high) return false;
+  number = value;
   return true;
 }
 
@@ -54,6 +47,8 @@ bool ParseVerb(const std::string& word, CmdVerb& verb) {
     verb = CmdVerb::Current;
   } else if (mbcs::EqualNoCase(word, "select")) {
     verb = CmdVerb::Select;
+  } else if (mbcs::EqualNoCase(word, "ensure")) {
+    verb = CmdVerb::Ensure;
   } else {
     return false;
   }
@@ -71,6 +66,208 @@ bool ParseFormat(const std::string& word, OutputFormat& format) {
     return false;
   }
   return true;
+}
+
+// What the options said, before the command's checks: which were given, and the texts whose
+// meaning depends on the command.
+struct GivenOptions {
+  std::string verbWord;
+  std::vector<std::string> names;  // as the table spells them
+  std::string numberText;
+  bool Has(const char* name) const {
+    for (const std::string& given : names) {
+      if (given == name) return true;
+    }
+    return false;
+  }
+};
+
+using OptionSetter = bool (*)(const std::string& value, CmdArguments& out, GivenOptions& given, std::string& error);
+
+struct OptionSpec {
+  const char* name;
+  bool takesValue;
+  OptionSetter set;
+};
+
+const OptionSpec kOptions[] = {
+    {"/P", true,
+     [](const std::string& v, CmdArguments& a, GivenOptions&, std::string&) {
+       a.printer = v;
+       return true;
+     }},
+    {"/M", true,
+     [](const std::string& v, CmdArguments& a, GivenOptions&, std::string&) {
+       a.model = v;
+       return true;
+     }},
+    {"/O", true,
+     [](const std::string& v, CmdArguments& a, GivenOptions&, std::string&) {
+       a.port = v;
+       return true;
+     }},
+    {"/TRACE", true,
+     [](const std::string& v, CmdArguments& a, GivenOptions&, std::string& e) {
+       a.traceFile = v;
+       if (v.empty()) e = "/TRACE needs a file name";
+       return !v.empty();
+     }},
+    {"/TIMEOUT", true,
+     [](const std::string& v, CmdArguments& a, GivenOptions&, std::string& e) {
+       if (ParseBounded(v, 1, 86400, a.timeoutSeconds)) return true;
+       e = "/TIMEOUT needs a number of seconds from 1 to 86400, not \"" + v + "\"";
+       return false;
+     }},
+    {"/FORMAT", true,
+     [](const std::string& v, CmdArguments& a, GivenOptions&, std::string& e) {
+       if (ParseFormat(v, a.format)) return true;
+       e = "unknown format \"" + v + "\" (text, csv or json)";
+       return false;
+     }},
+    {"/N", true,
+     [](const std::string& v, CmdArguments&, GivenOptions& g, std::string&) {
+       g.numberText = v;
+       return true;
+     }},
+    {"/NAME", true,
+     [](const std::string& v, CmdArguments& a, GivenOptions&, std::string& e) {
+       a.presetName = v;
+       a.nameGiven = true;
+       if (v.empty()) e = "/NAME needs a preset name";
+       return !v.empty();
+     }},
+    {"/YES", false,
+     [](const std::string&, CmdArguments& a, GivenOptions&, std::string&) {
+       a.yes = true;
+       return true;
+     }},
+    {"/INVENTORY", true,
+     [](const std::string& v, CmdArguments& a, GivenOptions&, std::string& e) {
+       a.inventoryFile = v;
+       if (v.empty()) e = "/INVENTORY needs a file name";
+       return !v.empty();
+     }},
+    {"/ALL", false,
+     [](const std::string&, CmdArguments& a, GivenOptions&, std::string&) {
+       a.allPrinters = true;
+       return true;
+     }},
+    {"/PARALLEL", true,
+     [](const std::string& v, CmdArguments& a, GivenOptions&, std::string& e) {
+       if (ParseBounded(v, 1, 64, a.parallel)) return true;
+       e = "/PARALLEL needs a number of printers at once from 1 to 64, not \"" + v + "\"";
+       return false;
+     }},
+};
+
+const OptionSpec* FindOption(const std::string& option) {
+  for (const OptionSpec& spec : kOptions) {
+    if (mbcs::EqualNoCase(option, spec.name)) return &spec;
+  }
+  return nullptr;
+}
+
+// The command word and every option, in any order, as people type them; which of them belong to
+// the command is settled once the word is known (CheckCommand).
+bool ParseOptions(const std::vector<std::string>& args, CmdArguments& out, GivenOptions& given, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    if (option.empty() || option[0] != '/') {
+      if (!given.verbWord.empty()) {
+        error = "unexpected argument \"" + option + "\"";
+        return false;
+      }
+      if (!ParseVerb(option, out.verb)) {
+        error = "unknown command \"" + option + "\"";
+        return false;
+      }
+      given.verbWord = option;
+      continue;
+    }
+    const OptionSpec* spec = FindOption(option);
+    if (!spec) {
+      error = "unknown option " + option;
+      return false;
+    }
+    std::string value;
+    if (spec->takesValue && !TakeValue(args, i, value)) {
+      error = "option " + option + " needs a value";
+      return false;
+    }
+    given.names.emplace_back(spec->name);
+    if (!spec->set(value, out, given, error)) return false;
+  }
+  if (given.verbWord.empty()) {
+    error = "no command given (list, current, select or ensure)";
+    return false;
+  }
+  return true;
+}
+
+// The first of the options given that the command does not take, or null.
+const char* StrayOption(const GivenOptions& given, std::initializer_list<const char*> refused) {
+  for (const char* name : refused) {
+    if (given.Has(name)) return name;
+  }
+  return nullptr;
+}
+
+// Which printers: one (/P, /M, /O) or a fleet (/INVENTORY or /ALL, with /PARALLEL).
+bool CheckPrinters(const CmdArguments& out, const GivenOptions& given, std::string& error) {
+  if (out.IsFleet()) {
+    if (!out.inventoryFile.empty() && out.allPrinters) {
+      error = "give /INVENTORY or /ALL, not both";
+      return false;
+    }
+    if (const char* stray = StrayOption(given, {"/P", "/M", "/O"})) {
+      error = std::string("option ") + stray + " does not belong to a fleet (/INVENTORY or /ALL names the printers)";
+      return false;
+    }
+    return true;
+  }
+  if (given.Has("/PARALLEL")) {
+    error = "option /PARALLEL belongs to a fleet (/INVENTORY or /ALL)";
+    return false;
+  }
+  if (out.printer.empty()) {
+    error = "the printer is missing (/P)";
+    return false;
+  }
+  if (out.model.empty()) {
+    error = "the model is missing (/M)";
+    return false;
+  }
+  return true;
+}
+
+// Which preset select and ensure make current: /N number or /NAME text, one of them.
+bool CheckPresetChoice(CmdArguments& out, const GivenOptions& given, std::string& error) {
+  const bool choosing = out.verb == CmdVerb::Select || out.verb == CmdVerb::Ensure;
+  if (!choosing) {
+    if (const char* stray = StrayOption(given, {"/N", "/NAME", "/YES"})) {
+      error = std::string("option ") + stray + " does not belong to " + given.verbWord;
+      return false;
+    }
+    return true;
+  }
+  if (given.Has("/N") && !ParseNumber(given.numberText, out.number)) {
+    error = "/N needs a preset number from 0 to 255, not \"" + given.numberText + "\"";
+    return false;
+  }
+  if (given.Has("/N") && out.nameGiven) {
+    error = "give the preset by /N or by /NAME, not both";
+    return false;
+  }
+  if (out.number < 0 && !out.nameGiven) {
+    error = "the preset number is missing (/N, or /NAME for its name)";
+    return false;
+  }
+  return true;
+}
+
+// The command's own checks once every option is known.
+bool CheckCommand(CmdArguments& out, const GivenOptions& given, std::string& error) {
+  return CheckPresetChoice(out, given, error) && CheckPrinters(out, given, error);
 }
 
 }  // namespace
@@ -135,95 +332,8 @@ bool ParseCmdArguments(const std::vector<std::string>& args, CmdArguments& out, 
     error = "no command given";
     return false;
   }
-  // Options come in any order, before or after the command word, as people type them; which
-  // of them belong to the command is settled once the word is known.
-  std::string verbWord;
-  bool formatGiven = false;
-  bool numberGiven = false;
-  std::string numberText;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& option = args[i];
-    if (option.empty() || option[0] != '/') {
-      if (!verbWord.empty()) {
-        error = "unexpected argument \"" + option + "\"";
-        return false;
-      }
-      if (!ParseVerb(option, out.verb)) {
-        error = "unknown command \"" + option + "\"";
-        return false;
-      }
-      verbWord = option;
-      continue;
-    }
-    if (!IsKnownOption(option)) {
-      error = "unknown option " + option;
-      return false;
-    }
-    std::string value;
-    if (!mbcs::EqualNoCase(option, "/YES") && !TakeValue(args, i, value)) {
-      error = "option " + option + " needs a value";
-      return false;
-    }
-    if (mbcs::EqualNoCase(option, "/P")) {
-      out.printer = value;
-    } else if (mbcs::EqualNoCase(option, "/M")) {
-      out.model = value;
-    } else if (mbcs::EqualNoCase(option, "/O")) {
-      out.port = value;
-    } else if (mbcs::EqualNoCase(option, "/TRACE")) {
-      out.traceFile = value;
-      if (value.empty()) {
-        error = "/TRACE needs a file name";
-        return false;
-      }
-    } else if (mbcs::EqualNoCase(option, "/TIMEOUT")) {
-      if (!ParseSeconds(value, out.timeoutSeconds)) {
-        error = "/TIMEOUT needs a number of seconds from 1 to 86400, not \"" + value + "\"";
-        return false;
-      }
-    } else if (mbcs::EqualNoCase(option, "/FORMAT")) {
-      formatGiven = true;
-      if (!ParseFormat(value, out.format)) {
-        error = "unknown format \"" + value + "\" (text, csv or json)";
-        return false;
-      }
-    } else if (mbcs::EqualNoCase(option, "/N")) {
-      numberGiven = true;
-      numberText = value;
-    } else {
-      out.yes = true;
-    }
-  }
-  if (verbWord.empty()) {
-    error = "no command given (list, current or select)";
-    return false;
-  }
-  const bool select = out.verb == CmdVerb::Select;
-  if (formatGiven && select) {
-    error = "option /FORMAT does not belong to " + verbWord;
-    return false;
-  }
-  if ((numberGiven || out.yes) && !select) {
-    error = std::string("option ") + (numberGiven ? "/N" : "/YES") + " does not belong to " + verbWord;
-    return false;
-  }
-  if (numberGiven && !ParseNumber(numberText, out.number)) {
-    error = "/N needs a preset number from 0 to 255, not \"" + numberText + "\"";
-    return false;
-  }
-  if (out.printer.empty()) {
-    error = "the printer is missing (/P)";
-    return false;
-  }
-  if (out.model.empty()) {
-    error = "the model is missing (/M)";
-    return false;
-  }
-  if (select && out.number < 0) {
-    error = "the preset number is missing (/N)";
-    return false;
-  }
-  return true;
+  GivenOptions given;
+  return ParseOptions(args, out, given, error) && CheckCommand(out, given, error);
 }
 
 std::string CmdVersionText() { return "TrellumCmd " TRELLUM_VERSION "\n"; }
@@ -235,7 +345,9 @@ std::string CmdUsageText() {
          "\n"
          "TrellumCmd list    /P printer /M model [/O port] [/FORMAT text|csv|json]\n"
          "TrellumCmd current /P printer /M model [/O port] [/FORMAT text|csv|json]\n"
-         "TrellumCmd select  /P printer /M model [/O port] /N number [/YES]\n"
+         "TrellumCmd select  /P printer /M model [/O port] /N number|/NAME name [/YES] [/FORMAT ...]\n"
+         "TrellumCmd ensure  /P printer /M model [/O port] /NAME name|/N number [/YES] [/FORMAT ...]\n"
+         "TrellumCmd list|current|select|ensure /INVENTORY file|/ALL [/PARALLEL n] ...\n"
          "TrellumCmd /?\n"
          "TrellumCmd /VERSION\n"
          "\n"
@@ -244,23 +356,35 @@ std::string CmdUsageText() {
          "  current  the current preset alone\n"
          "  select   makes preset N current; asks first unless /YES is given, and refuses\n"
          "           without /YES when standard input is not a console\n"
+         "  ensure   makes the preset current unless it is already; sends nothing when it is\n"
+         "  /NAME name       the preset whose stored name is name (instead of /N); two presets\n"
+         "                   of that name are refused (exit code 6) and nothing is sent\n"
+         "  /INVENTORY file  every printer of a CSV file with the header printer,port,model\n"
+         "  /ALL             every printer of this machine whose driver is a model of the\n"
+         "                   profile store\n"
+         "  /PARALLEL n      printers worked on at once in a fleet, 1 to 64 (default 8); each\n"
+         "                   runs as a process of its own, and one report lists them all\n"
          "  /TRACE file      appends a trace of this run to file (as the TraceFile setting does);\n"
          "                   past 10 MB the file moves to file.1 and a new one starts\n"
          "  /TIMEOUT seconds ends the run (loading, selecting, asking) with exit code 8 when\n"
-         "                   it has not ended after that many seconds\n"
+         "                   it has not ended after that many seconds; in a fleet, every\n"
+         "                   printer still running is ended and its row says timed out\n"
          "Options may come before or after the command word, in any order.\n"
          "\n"
          "Exit codes:\n"
          "  0    done\n"
-         "  1    usage: the command line is wrong, or select was not confirmed\n"
+         "  1    usage: the command line is wrong, select or ensure was not confirmed, or the\n"
+         "       inventory file is malformed\n"
          "  2    the model has no profile, keeps no presets (SlipMax) or has paper selection off\n"
          "  3    the printer cannot be reached (no command channel)\n"
          "  4    loading the presets failed\n"
          "  5    sending the select command failed\n"
-         "  6    no such selectable preset (or, for current, no preset is current)\n"
+         "  6    no such selectable preset, or two of the /NAME given (or, for current, no\n"
+         "       preset is current)\n"
          "  7    the printer is busy: a selection dialog is open for it, another TrellumCmd is\n"
          "       working on it, or the table of running copies is full or cannot be used\n"
          "  8    timed out (/TIMEOUT)\n"
          "  9    the output could not be written (a full disk, a share gone away)\n"
+         "  10   a fleet: some printers failed (each row has the printer's own code)\n"
          "  130  cancelled (Ctrl+C); a second Ctrl+C ends the program at once\n";
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-enum class CmdVerb { List, Current, Select, Help, Version };
+enum class CmdVerb { List, Current, Select, Ensure, Help, Version };
 enum class OutputFormat { Text, Csv, Json };
 
 // Everything the command line asked for. Texts are as given (the system code page).
@@ -17,7 +17,15 @@ struct CmdArguments {
   OutputFormat format = OutputFormat::Text;
   int timeoutSeconds = 0;  // the bound of the whole run; 0: none
   int number = -1;         // select's preset number, 0..255
-  bool yes = false;        // select without asking
+  std::string presetName;  // select's or ensure's preset by its stored name (/NAME)
+  bool nameGiven = false;
+  bool yes = false;  // select or ensure without asking
+  // A fleet: the printers of an inventory file, or every printer of the machine of a known model.
+  std::string inventoryFile;
+  bool allPrinters = false;
+  int parallel = 8;  // children at once, 1..64
+
+  bool IsFleet() const { return allPrinters || !inventoryFile.empty(); }
 };
 
 // Splits an argument text into arguments the way the C run-time library does for main: blanks
@@ -47,5 +55,6 @@ enum CmdExit : int {
   ExitDialogOpen = 7,
   ExitTimedOut = 8,
   ExitOutputFailed = 9,
+  ExitSomeFailed = 10,  // a fleet: some printers failed, each row has its own code
   ExitCancelled = 130,
 };

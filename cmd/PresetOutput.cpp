@@ -167,15 +167,18 @@ std::string FormatCsv(const std::vector<OutputRow>& rows) {
   return out;
 }
 
+std::string FormatJsonObject(const OutputRow& row) {
+  return "{\"number\": " + std::to_string(row.number) + ", \"name\": " + JsonString(row.name) +
+         ", \"state\": " + JsonString(row.state) +
+         ", \"paperPathCode\": " + (row.paperPathCode < 0 ? std::string("null") : std::to_string(row.paperPathCode)) +
+         ", \"paperPath\": " + JsonString(row.paperPath) + "}";
+}
+
 std::string FormatJson(const std::vector<OutputRow>& rows) {
   if (rows.empty()) return std::string("[]") + kLineEnd;
   std::string out = std::string("[") + kLineEnd;
   for (size_t i = 0; i < rows.size(); ++i) {
-    const OutputRow& row = rows[i];
-    out += "  {\"number\": " + std::to_string(row.number) + ", \"name\": " + JsonString(row.name) +
-           ", \"state\": " + JsonString(row.state) +
-           ", \"paperPathCode\": " + (row.paperPathCode < 0 ? std::string("null") : std::to_string(row.paperPathCode)) +
-           ", \"paperPath\": " + JsonString(row.paperPath) + "}" + (i + 1 < rows.size() ? "," : "") + kLineEnd;
+    out += "  " + FormatJsonObject(rows[i]) + (i + 1 < rows.size() ? "," : "") + kLineEnd;
   }
   out += std::string("]") + kLineEnd;
   return out;

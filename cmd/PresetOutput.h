@@ -18,6 +18,8 @@ struct OutputRow {
 std::string FormatTable(const std::vector<OutputRow>& rows);
 std::string FormatCsv(const std::vector<OutputRow>& rows);
 std::string FormatJson(const std::vector<OutputRow>& rows);
+// One row as a JSON object on one line, without a line end.
+std::string FormatJsonObject(const OutputRow& row);
 
 // A JSON string literal, quotes included. Bytes that are not UTF-8 become U+FFFD, so that
 // the result is always valid JSON in valid UTF-8.

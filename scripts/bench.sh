@@ -3,8 +3,9 @@
 #
 # ./run has built everything and started the Wine session. This script starts the native
 # printer emulator with the benchmark's printers (255 presets answered 0, 2 and 10 ms after the
-# printer starts on each request, and one printer with a single preset), runs the benchmark
-# program (bench/load_bench.cpp) under Wine against them, prints its figures and draws the chart
+# printer starts on each request, one printer with a single preset, and a fleet of 32 printers of
+# 64 presets at 10 ms), runs the benchmark programs (bench/load_bench.cpp, then
+# bench/fleet_bench.cpp with TrellumCmd) under Wine against them, prints its figures and draws the chart
 # of load time against the number of presets with gnuplot (installed here on first use, so that
 # the tests do not pay for it). Everything started here is ended before the script returns.
 #
@@ -19,11 +20,13 @@ RUNS=${BENCH_RUNS:-5}
 [ "$RUNS" -ge 5 ] 2>/dev/null || RUNS=5
 EMULATOR=$ROOT/build/native/emulator/emulator
 BENCH=$TRELLUM_TEST_BUILD/bench/trellum_bench.exe
+FLEET_BENCH=$TRELLUM_TEST_BUILD/bench/trellum_fleet_bench.exe
+TRELLUM_CMD=$TRELLUM_TEST_BUILD/dist/TrellumCmd.exe
 WORK=$ROOT/build/bench-run
 CHART=${BENCH_CHART:-$WORK/load-times.png}
 
 die() { echo "bench: $*" >&2; exit 1; }
-for f in "$EMULATOR" "$BENCH"; do
+for f in "$EMULATOR" "$BENCH" "$FLEET_BENCH" "$TRELLUM_CMD"; do
   [ -e "$f" ] || die "$f is missing; run ./run build"
 done
 
@@ -67,9 +70,16 @@ printer_file Bench0 255 > "$WORK/bench0.txt"
 printer_file Bench2 255 delay-ms=2 > "$WORK/bench2.txt"
 printer_file Bench10 255 delay-ms=10 > "$WORK/bench10.txt"
 printer_file BenchOne 1 > "$WORK/one.txt"
+# The fleet: 32 printers of 64 presets, each answering 10 ms after it starts on a request.
+fleet_files=()
+for n in $(seq 0 31); do
+  fleet_files+=("$WORK/fleet$n.txt")
+  printer_file "Fleet$n" 64 delay-ms=10 > "$WORK/fleet$n.txt"
+done
 
 "$EMULATOR" --port-file "$WORK/port" --ini "$WORK/ZQAPI.ini" --lifetime 3600 \
-  "$WORK/bench0.txt" "$WORK/bench2.txt" "$WORK/bench10.txt" "$WORK/one.txt" >"$WORK/emulator.log" 2>&1 &
+  "$WORK/bench0.txt" "$WORK/bench2.txt" "$WORK/bench10.txt" "$WORK/one.txt" "${fleet_files[@]}" \
+  >"$WORK/emulator.log" 2>&1 &
 EMULATOR_PID=$!
 for _ in $(seq 100); do
   [ -s "$WORK/port" ] && break
@@ -83,6 +93,11 @@ set +e
 ZQAPI_INI=$(winpath "$WORK/ZQAPI.ini") "$WINELOADER" "$BENCH" "$RUNS" "$(winpath "$WORK/load-times.dat")" \
   </dev/null 2>&1 | iconv -f CP932 -t UTF-8 | tr -d '\r'
 status=${PIPESTATUS[0]}
+if [ "$status" -eq 0 ]; then
+  ZQAPI_INI=$(winpath "$WORK/ZQAPI.ini") "$WINELOADER" "$FLEET_BENCH" "$RUNS" "$(winpath "$TRELLUM_CMD")" \
+    </dev/null 2>&1 | iconv -f CP932 -t UTF-8 | tr -d '\r'
+  status=${PIPESTATUS[0]}
+fi
 set -e
 echo "Load average afterwards: $(cut -d' ' -f1-3 /proc/loadavg)"
 [ "$status" -eq 0 ] || exit "$status"

@@ -71,6 +71,13 @@ TEST(ParseCmdArguments, AcceptsEachCommand) {
   EXPECT_EQ(a.number, 0);
   EXPECT_FALSE(a.yes);
 
+  // select and ensure write what they did in any format, for scripts and for a fleet's rows.
+  ASSERT_TRUE(ParseCmdArguments({"/FORMAT", "csv", "select", "/P", "p", "/M", "m", "/N", "1"}, a, error)) << error;
+  EXPECT_EQ(a.format, OutputFormat::Csv);
+  ASSERT_TRUE(ParseCmdArguments({"ensure", "/P", "p", "/M", "m", "/N", "1", "/FORMAT", "json"}, a, error)) << error;
+  EXPECT_EQ(a.verb, CmdVerb::Ensure);
+  EXPECT_EQ(a.format, OutputFormat::Json);
+
   // A later option overrides an earlier one.
   ASSERT_TRUE(ParseCmdArguments({"list", "/P", "a", "/P", "b", "/M", "m"}, a, error));
   EXPECT_EQ(a.printer, "b");
@@ -142,7 +149,6 @@ TEST(ParseCmdArguments, RefusesWithAReason) {
       {{"list", "/P", "p", "/M", "m", "/FORMAT", "xml"}, "unknown format"},
       {{"list", "/P", "p", "/M", "m", "/N", "1"}, "does not belong"},
       {{"list", "/P", "p", "/M", "m", "/YES"}, "does not belong"},
-      {{"select", "/P", "p", "/M", "m", "/FORMAT", "json", "/N", "1"}, "does not belong"},
       {{"select", "/P", "p", "/M", "m"}, "number is missing"},
       {{"select", "/P", "p", "/M", "m", "/N", "256"}, "0 to 255"},
       {{"select", "/P", "p", "/M", "m", "/N", "-1"}, "0 to 255"},
@@ -155,7 +161,7 @@ TEST(ParseCmdArguments, RefusesWithAReason) {
       {{"/P", "p", "/M", "m"}, "no command given"},
       {{"list", "current", "/P", "p", "/M", "m"}, "unexpected argument"},
       {{"/N", "1", "list", "/P", "p", "/M", "m"}, "does not belong"},
-      {{"/FORMAT", "csv", "select", "/P", "p", "/M", "m", "/N", "1"}, "does not belong"},
+      {{"/NAME", "x", "current", "/P", "p", "/M", "m"}, "does not belong"},
       {{"list", "/P", "p", "/M", "m", "/TIMEOUT", "0"}, "1 to 86400"},
       {{"list", "/P", "p", "/M", "m", "/TIMEOUT", "x"}, "1 to 86400"},
   };
@@ -174,7 +180,7 @@ TEST(CmdUsageText, StartsWithTheVersionLine) {
 
 TEST(CmdUsageText, NamesEveryExitCode) {
   const std::string usage = CmdUsageText();
-  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 130}) {
+  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 130}) {
     EXPECT_NE(usage.find("  " + std::to_string(code) + " "), std::string::npos) << code;
   }
 }

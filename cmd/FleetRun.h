@@ -1,0 +1,82 @@
+// FleetRun: one command for many printers: each printer's ordinary single run as a child
+// process, at most /PARALLEL at once, within one time bound, and one report of them all.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cmd/ChildProcess.h"
+#include "cmd/CmdArguments.h"
+#include "cmd/FleetReport.h"
+#include "cmd/Inventory.h"
+
+namespace console {
+class OutputStream;
+}
+namespace platform {
+class TraceLog;
+}
+
+class FleetRun {
+ public:
+  FleetRun(const CmdArguments& args, const console::OutputStream& out, const console::OutputStream& err,
+           platform::TraceLog& trace);
+  FleetRun(const FleetRun&) = delete;
+  FleetRun& operator=(const FleetRun&) = delete;
+
+  // Asks first where the command needs it, runs every printer, writes the report; the fleet's
+  // exit code. This process never calls the printer's library: the children do.
+  int Run(const std::vector<FleetPrinter>& printers);
+
+  // Ctrl+C, from the console's thread. The children got the same event from the shared console
+  // and cancel as single runs do; the fleet starts no more. A second one ends every child at
+  // once. False: the program is at the question and ends at once.
+  bool OnBreak();
+
+ private:
+  struct Running;
+
+  std::vector<FleetRow> RunAll(const CmdArguments& args, const std::vector<FleetPrinter>& printers, bool showProgress);
+  void StartNext(const CmdArguments& args, const FleetPrinter& printer, size_t index, std::vector<Running>& running,
+                 std::vector<FleetRow>& rows);
+  // Waits (bounded) for a child to end; collects the rows of those that did.
+  void Collect(std::vector<Running>& running, std::vector<FleetRow>& rows);
+  // The time-out and a second Ctrl+C: every child still running is ended, its row says why.
+  void EndRunning(std::vector<Running>& running, std::vector<FleetRow>& rows, unsigned long code,
+                  const std::string& what);
+  // A printer's row is in: counted for the progress line and traced.
+  void Finished(std::vector<FleetRow>& rows, size_t index, FleetRow row);
+  void CheckDeadline();
+  // Seconds left of the bound for a child's own /TIMEOUT; 0 without a bound.
+  int SecondsLeft() const;
+  bool StopStarting() const { return m_bCancelled || m_bTimedOut; }
+  // The question of select and ensure without /YES: 1 yes, 0 no, -1 refused (no console) or
+  // cancelled.
+  int Confirm(const std::vector<FleetPrinter>& printers);
+  void ShowProgress(size_t done, size_t total, size_t failed);
+  void ClearProgress();
+  int Fail(int code, const std::string& what);
+
+  const CmdArguments& m_args;
+  const console::OutputStream& m_out;
+  const console::OutputStream& m_err;
+  platform::TraceLog& m_trace;
+  std::string m_strProgram;
+  ChildJob m_job;
+  ULONGLONG m_ullStart = 0;
+  ULONGLONG m_ullDeadline = 0;  // 0: no bound
+  ULONGLONG m_ullKillAt = 0;    // after the time-out: the children's own bound and its grace
+  bool m_bTimedOut = false;
+  bool m_bFirstRow = false;
+  size_t m_nProgressWidth = 0;
+  std::string m_strProgress;  // the progress line on screen
+  size_t m_nDone = 0;
+  size_t m_nFailed = 0;
+  std::atomic<int> m_nBreaks{0};
+  std::atomic<bool> m_bCancelled{false};
+  std::atomic<bool> m_bEndNow{false};
+  std::atomic<bool> m_bAsking{false};
+};
