@@ -84,13 +84,13 @@ struct GivenOptions {
 
 using OptionSetter = bool (*)(const std::string& value, CmdArguments& out, GivenOptions& given, std::string& error);
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;
   bool takesValue;
   OptionSetter set;
 };
 
-const OptionSpec kOptions[] = {
+const OptionRule kOptions[] = {
     {"/P", true,
      [](const std::string& v, CmdArguments& a, GivenOptions&, std::string&) {
        a.printer = v;
@@ -160,9 +160,9 @@ const OptionSpec kOptions[] = {
      }},
 };
 
-const OptionSpec* FindOption(const std::string& option) {
-  for (const OptionSpec& spec : kOptions) {
-    if (mbcs::EqualNoCase(option, spec.name)) return &spec;
+const OptionRule* FindOption(const std::string& option) {
+  for (const OptionRule& rule : kOptions) {
+    if (mbcs::EqualNoCase(option, rule.name)) return &rule;
   }
   return nullptr;
 }
@@ -184,18 +184,18 @@ bool ParseOptions(const std::vector<std::string>& args, CmdArguments& out, Given
       given.verbWord = option;
       continue;
     }
-    const OptionSpec* spec = FindOption(option);
-    if (!spec) {
+    const OptionRule* rule = FindOption(option);
+    if (!rule) {
       error = "unknown option " + option;
       return false;
     }
     std::string value;
-    if (spec->takesValue && !TakeValue(args, i, value)) {
+    if (rule->takesValue && !TakeValue(args, i, value)) {
       error = "option " + option + " needs a value";
       return false;
     }
-    given.names.emplace_back(spec->name);
-    if (!spec->set(value, out, given, error)) return false;
+    given.names.emplace_back(rule->name);
+    if (!rule->set(value, out, given, error)) return false;
   }
   if (given.verbWord.empty()) {
     error = "no command given (list, current, select or ensure)";
