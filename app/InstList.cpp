@@ -145,6 +145,7 @@ bool InstList::TakeClaim(const std::string& claimName) {
     case PrinterClaim::State::Elsewhere:
       // A copy of another session or user: there is no window of it to bring to the front.
       m_refusal = Refusal::OtherCopy;
+      m_bServedElsewhere = true;
       Trace("the printer is served by a copy in another session or of another user");
       return false;
     case PrinterClaim::State::Unusable:

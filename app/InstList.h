@@ -57,6 +57,8 @@ class InstList : public ShareMem, public InstanceRegistration {
   // The main window of the copy that serves the printer (Refusal::OtherCopy), else null: also
   // when that copy runs in another session or for another user.
   HWND GetOtherWindow() const { return m_hwndOther; }
+  // Refusal::OtherCopy by a copy of another session or user: it has no slot in this table.
+  bool IsServedElsewhere() const { return m_bServedElsewhere; }
 
   // The window handle that a slot's 32-bit value stands for in this process.
   static HWND WindowFromSlotValue(DWORD value);
@@ -74,8 +76,9 @@ class InstList : public ShareMem, public InstanceRegistration {
   void TraceLockTimedOut() const;
   void Trace(const std::string& text) const;
 
-  BYTE* m_pSlot = nullptr;       // our slot, or the slot of the copy that serves the printer
-  bool m_bOtherRunning = false;  // another copy already serves the printer
+  BYTE* m_pSlot = nullptr;          // our slot, or the slot of the copy that serves the printer
+  bool m_bOtherRunning = false;     // another copy already serves the printer
+  bool m_bServedElsewhere = false;  // by a copy of another session or user
   Refusal m_refusal = Refusal::TableUnusable;
   HWND m_hwndOther = nullptr;
   HWND m_hwndMain = nullptr;               // as our slot holds it

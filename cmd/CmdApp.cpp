@@ -263,18 +263,20 @@ int CmdApp::CheckPrinter() {
 int CmdApp::TakeSlot() {
   InstList::Refusal refusal = InstList::Refusal::TableUnusable;
   HWND other = nullptr;
+  bool elsewhere = false;
   {
     std::lock_guard<std::mutex> hold(m_slotGuard);
     m_pSlot =
         std::make_unique<InstList>(m_args.printer.c_str(), m_host.GetWindow(), InstList::kBaseName, false, &m_trace);
     refusal = m_pSlot->GetRefusal();
     other = m_pSlot->GetOtherWindow();
+    elsewhere = m_pSlot->IsServedElsewhere();
   }
   switch (refusal) {
     case InstList::Refusal::None:
       return ExitDone;
     case InstList::Refusal::OtherCopy:
-      if (!other) {
+      if (elsewhere) {
         return Fail(ExitDialogOpen, "another copy is working on this printer, in another session or for another user");
       }
       if (ConsoleHost::IsHostWindow(other)) {
