@@ -238,10 +238,14 @@ TEST_F(RefreshTest, ACancelledRefreshThatWaitsForASlowLibraryKeepsTheDialogAlive
   ASSERT_TRUE(WaitUntilHandled(dialog_, kHandledTimeoutMs));
   const size_t closesBefore = CountOf(ReadWholeFile(tracePath), "ZQCloseChannel(");
   ASSERT_GT(closesBefore, 0u);
+  const size_t sendsBefore = CountOf(ReadWholeFile(tracePath), "ZQSend(");
 
   PostKey(FocusOf(program_.ThreadId()), VK_F5);
   HWND progress = program_.WaitForWindow("通信中", kWindowTimeoutMs);
   ASSERT_NE(nullptr, progress);
+  // Cancel while the presets are being read, with the channel open: a cancel that came before the
+  // first request would leave no channel to close.
+  ASSERT_TRUE(WaitUntil([&] { return CountOf(ReadWholeFile(tracePath), "ZQSend(") > sendsBefore; }, kHandledTimeoutMs));
   PostClick(::GetDlgItem(progress, IDC_BUTTON_CANCEL));
   const auto cancelled = ::GetTickCount64();
   // The job stops at its next reply and closes its channel, which takes the library kCloseMs.
