@@ -228,6 +228,9 @@ TEST(ProgressDlg, CloseCommandAsksToCancelLikeTheButton) {
   ScriptedRun run = RunScripted(
       [&](const DialogWatch& dlg) {
         ::SendMessageA(dlg.hwnd(), WM_CLOSE, 0, 0);
+        // The dialog manager posts the close on as Cancel's command: a question sent at once may
+        // come before it.
+        WaitFor([&] { return !dlg.CancelEnabled(); });
         open = dlg.IsOpen();
         answer = dlg.Send(PROGRESS_STEP);
         dlg.Post(PROGRESS_END_CANCEL);
