@@ -274,29 +274,34 @@ TEST(TraceLog, AWriterThatFallsBehindDropsLinesAndSaysHowMany) {
   trace.Write("after");
   ASSERT_TRUE(trace.Flush(30000));
   const std::string text = ReadWholeText(path);
-  const std::string notice = " lines of the trace were dropped: its writer could not keep up\r\n";
-  ASSERT_EQ(CountOf(text, notice), 1u) << text.substr(0, 2000);
-  const size_t end = text.find(notice);
-  const size_t begin = text.rfind("] ", end) + 2;
-  const int dropped = std::atoi(text.c_str() + begin);
-  // The lines that were kept arrive whole and in order, and with the count they make up all.
+  // How often the queue ran full depends on when the writer thread first ran (on a slow machine
+  // it may take a few lines before it blocks): each count stands exactly where its lines are
+  // missing, and the kept lines come whole and in order.
+  const std::string notice = " lines of the trace were dropped: its writer could not keep up";
+  int next = 0;  // the index the next kept line has when nothing more was dropped
   int kept = 0;
-  int last = -1;
+  int dropped = 0;
+  int notices = 0;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
-    const size_t at = line.find("] line ");
-    if (at == std::string::npos) continue;
-    const int index = std::atoi(line.c_str() + at + 7);
-    EXPECT_GT(index, last);
-    last = index;
-    ++kept;
+    if (const size_t at = line.find(notice); at != std::string::npos) {
+      const int count = std::atoi(line.c_str() + line.rfind("] ", at) + 2);
+      EXPECT_GT(count, 0) << line;
+      next += count;
+      dropped += count;
+      ++notices;
+    } else if (const size_t at = line.find("] line "); at != std::string::npos) {
+      EXPECT_EQ(std::atoi(line.c_str() + at + 7), next) << line;
+      ++next;
+      ++kept;
+    }
   }
-  EXPECT_GT(dropped, 0);
-  EXPECT_EQ(kept + dropped, kLines) << "kept " << kept << ", dropped " << dropped;
+  EXPECT_GE(notices, 1) << text.substr(0, 2000);
+  EXPECT_EQ(next, kLines) << "kept " << kept << ", dropped " << dropped;
   EXPECT_NE(text.find("] after\r\n"), std::string::npos);
-  std::printf("a queue of 4 lines behind a held lock: %d of %d lines kept, %d dropped and counted\n", kept, kLines,
-              dropped);
+  std::printf("a queue of 4 lines behind a held lock: %d of %d lines kept, %d dropped and counted in %d notice(s)\n",
+              kept, kLines, dropped, notices);
   ::DeleteFileA(path.c_str());
 }
 
