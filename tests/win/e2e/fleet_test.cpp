@@ -6,6 +6,7 @@
 #include <winspool.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,10 +81,11 @@ std::vector<DWORD> LiveChildrenOf(DWORD parent, const wchar_t* program = nullptr
 class FleetTest : public ::testing::Test {
  protected:
   // One emulator serving each body (the lines after its "printer" line) under a name of its own.
-  void Serve(const std::vector<std::string>& bodies, const std::vector<std::string>& options = {}) {
+  void Serve(const std::vector<std::string>& bodies, const std::vector<std::string>& options = {},
+             const char* stem = "フリート") {
     std::vector<std::string> files;
     for (size_t i = 0; i < bodies.size(); ++i) {
-      names_.push_back(UniqueName("フリート") + "-" + std::to_string(i));
+      names_.push_back(UniqueName(stem) + "-" + std::to_string(i));
       files.push_back("printer \"" + names_.back() + "\"\n" + bodies[i]);
     }
     ASSERT_NE(0, emulator_.start(files, options)) << emulator_.lastError();
@@ -404,6 +406,40 @@ TEST_F(FleetTest, APresetByNameForOnePrinter) {
   EXPECT_EQ(again.exitCode, 0u) << again.err;
   EXPECT_NE(again.out.find("\"changed\": false"), std::string::npos) << again.out;
   EXPECT_EQ(SelectLog(0), SelectFrame(1));
+}
+
+// The fleet on any system code page; run again on a Western one (code page 1252).
+class FleetAnyCodePage : public FleetTest {};
+
+// The inventory and the preset's name are characters (UTF-8) and reach each printer's run whole;
+// a printer name that the system code page cannot hold is that printer's failure alone.
+TEST_F(FleetAnyCodePage, NamesReachEachPrintersRunWhole) {
+  if (const char* expected = std::getenv("TRELLUM_EXPECT_CODE_PAGE")) {
+    ASSERT_EQ(static_cast<UINT>(std::atoi(expected)), ::GetACP());
+  }
+  const std::string body =
+      std::string(kChannels) + "preset 1 name=\"請求書\" state=1\npreset 2 name=\"" + kSlip + "\"\n";
+  Serve({body, body}, {}, "Floor Printer");
+  const std::string japanese = UniqueName("経理プリンタ");  // served by no one
+  const std::string inventory = WriteInventory({japanese});
+  CmdResult result = RunFleet(std::string("ensure /NAME ") + kSlip + " /YES /FORMAT json", inventory);
+  ASSERT_TRUE(result.ended);
+  EXPECT_EQ(result.exitCode, 10u) << result.err;
+  std::vector<JsonValue> rows = Rows(result);
+  ASSERT_EQ(rows.size(), 3u) << result.out;
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ExpectRow(rows[i], names_[i], 0, "");
+    EXPECT_TRUE(Changed(rows[i]));
+    ASSERT_NE(rows[i].Find("before"), nullptr);
+    EXPECT_EQ(rows[i].Find("before")->TextOf("name"), u8"請求書");
+    ASSERT_NE(rows[i].Find("after"), nullptr);
+    EXPECT_EQ(rows[i].Find("after")->TextOf("name"), u8"月末伝票");
+    EXPECT_EQ(SelectLog(static_cast<int>(i)), SelectFrame(2));
+  }
+  // Not served: unreachable on a Japanese system; on any other, refused before the library is asked.
+  ExpectRow(rows[2], japanese, 3,
+            ::GetACP() == 932 ? "cannot be reached" : "no form in the system code page " + std::to_string(::GetACP()));
 }
 
 // A printer installed in the prefix, as the spooler's registry holds it; removed at the end.
