@@ -9,6 +9,7 @@
 #include "cmd/ChildCommandLine.h"
 #include "cmd/ConsoleText.h"
 #include "cmd/PresetOutput.h"
+#include "platform/ArgumentQuoting.h"
 #include "platform/TraceLog.h"
 #include "platform/Unicode.h"
 #include "platform/Utf8.h"
@@ -193,7 +194,7 @@ void FleetRun::Finished(std::vector<FleetRow>& rows, size_t index, FleetRow row)
 void FleetRun::StartNext(const CmdArguments& args, const FleetPrinter& printer, size_t index,
                          std::vector<Running>& running, std::vector<FleetRow>& rows) {
   auto child = std::make_unique<ChildProcess>();
-  const std::string line = JoinCommandLine(m_strProgram, ChildArguments(args, printer, SecondsLeft()));
+  const std::string line = platform::JoinCommandLine(m_strProgram, ChildArguments(args, printer, SecondsLeft()));
   if (DWORD error = child->Start(line, m_job)) {
     Finished(rows, index,
              MakeEndedRow(printer, ExitLoadFailed,

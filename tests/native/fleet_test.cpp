@@ -10,6 +10,7 @@
 #include "cmd/FleetReport.h"
 #include "cmd/Inventory.h"
 #include "cmd/JsonValue.h"
+#include "platform/ArgumentQuoting.h"
 
 namespace {
 
@@ -106,12 +107,12 @@ TEST(QuoteArgument, SplitsBackToTheSameArgument) {
       "trail\\\\", "\"", "\t",        u8"経理 月末", u8"ソ\\表"};
   for (const std::string& arg : args) {
     SCOPED_TRACE(arg);
-    const std::string quoted = QuoteArgument(arg);
+    const std::string quoted = platform::QuoteArgument(arg);
     EXPECT_EQ(SplitArguments(quoted), Args{arg}) << quoted;
     EXPECT_EQ(SplitArguments("x " + quoted + " y"), (Args{"x", arg, "y"})) << quoted;
   }
-  EXPECT_EQ(QuoteArgument("plain"), "plain");
-  EXPECT_EQ(QuoteArgument("C:\\a b\\"), "\"C:\\a b\\\\\"");
+  EXPECT_EQ(platform::QuoteArgument("plain"), "plain");
+  EXPECT_EQ(platform::QuoteArgument("C:\\a b\\"), "\"C:\\a b\\\\\"");
 }
 
 TEST(ChildArguments, TheSingleRunOfOnePrinter) {
@@ -125,7 +126,7 @@ TEST(ChildArguments, TheSingleRunOfOnePrinter) {
   EXPECT_EQ(args, (Args{"ensure", "/P", "Floor \"3\"", "/M", "ZQ", "/O", "\\\\srv\\q", "/NAME", u8"月末伝票", "/YES",
                         "/FORMAT", "json", "/TRACE", "C:\\t.log", "/TIMEOUT", "17"}));
   // The child's command line gives the child exactly these arguments, which it accepts.
-  const std::string line = JoinCommandLine("C:\\Program Files\\Trellum\\TrellumCmd.exe", args);
+  const std::string line = platform::JoinCommandLine("C:\\Program Files\\Trellum\\TrellumCmd.exe", args);
   Args split = SplitArguments(line);
   ASSERT_FALSE(split.empty());
   EXPECT_EQ(split.front(), "C:\\Program Files\\Trellum\\TrellumCmd.exe");

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "platform/ArgumentQuoting.h"
 
 namespace {
 
@@ -27,9 +30,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(file);
 }
 
-bool FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string Folder(const std::string& path) {
   auto slash = path.find_last_of("\\/");
@@ -53,23 +54,6 @@ std::string FindEmulator() {
     if (FileExists(candidate)) return candidate;
   }
   return std::string();
-}
-
-// One argument as the C runtime's command-line parser reads it back.
-std::string Quote(const std::string& arg) {
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
 }
 
 void RemoveFolder(const std::string& folder) {
@@ -103,7 +87,9 @@ bool EmulatorProcess::Fail(const std::string& why) {
   return false;
 }
 
-std::string EmulatorProcess::output() const { return folder_.empty() ? std::string() : ReadWholeFile(folder_ + "\\emulator.log"); }
+std::string EmulatorProcess::output() const {
+  return folder_.empty() ? std::string() : ReadWholeFile(folder_ + "\\emulator.log");
+}
 
 int EmulatorProcess::start(const std::string& printerFileText, const std::vector<std::string>& options) {
   return start(std::vector<std::string>{printerFileText}, options);
@@ -138,9 +124,9 @@ int EmulatorProcess::start(const std::vector<std::string>& printerFileTexts, con
     return 0;
   }
   DeleteFileA((folder_ + "\\port").c_str());
-  std::vector<std::string> arguments = {emulator, "--watch-stdin", "--lifetime", kLifetimeSeconds,
-                                        "--port-file", folder_ + "\\port", "--ini", mappingFile(),
-                                        "--log-dir", folder_, "--state-dir", folder_};
+  std::vector<std::string> arguments = {
+      emulator, "--watch-stdin", "--lifetime", kLifetimeSeconds, "--port-file", folder_ + "\\port",
+      "--ini",  mappingFile(),   "--log-dir",  folder_,          "--state-dir", folder_};
   arguments.insert(arguments.end(), options.begin(), options.end());
   for (std::size_t i = 0; i < printerFileTexts.size(); ++i) {
     std::string file = folder_ + "\\printer" + std::to_string(i) + ".txt";
@@ -167,8 +153,8 @@ bool EmulatorProcess::Launch(const std::vector<std::string>& arguments) {
                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!childOutput) return Fail("cannot create " + folder_ + "\\emulator.log");
 
-  std::string commandLine;
-  for (const auto& arg : arguments) commandLine += (commandLine.empty() ? "" : " ") + Quote(arg);
+  std::string commandLine =
+      platform::JoinCommandLine(arguments[0], std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
