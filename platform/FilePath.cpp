@@ -42,6 +42,9 @@ bool Spelled(const std::string& path) {
     // "\\.\pipe\x", or a share through "\\?\UNC\server\pipe\x".
     const std::vector<std::string> parts = Components(path, 4, 3);
     if (mbcs::EqualNoCase(parts[0], "UNC", mbcs::NoLeadByte)) return parts.size() == 3 && IsPipeShare(parts[2]);
+    // The object manager's own names: a pipe has more spellings there ("Device\NamedPipe\x",
+    // "Device\Mup\server\pipe\x", links) than a name can be checked for, and no file a user names needs them.
+    if (mbcs::EqualNoCase(parts[0], "GLOBALROOT", mbcs::NoLeadByte)) return true;
     return IsPipeShare(parts[0]);
   }
   if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;

@@ -13,8 +13,9 @@ constexpr DWORD kNoImpersonation = SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATI
 
 // True when the path (UTF-8) names a named pipe or a mailslot, on this machine or on a server,
 // in any spelling Windows accepts ("\\.\pipe\x", "\\server\pipe\x", "\\localhost\PIPE\x",
-// "\\?\UNC\server\pipe\x", "//server/pipe/x", ...). Decided from the text alone: opening such a
-// path would already connect to whoever serves it.
+// "\\?\UNC\server\pipe\x", "//server/pipe/x", ...), and every path through "\\?\GLOBALROOT\",
+// where a pipe has too many names to tell. Decided from the text alone: opening such a path would
+// already connect to whoever serves it.
 bool NamesPipeOrMailslot(const std::string& path);
 
 }  // namespace platform

@@ -179,6 +179,9 @@ TEST(FilePath, NamesOfPipesAndMailslotsInEverySpelling) {
       {"\\??\\UNC\\server\\pipe\\x", true},
       {"\\\\server\\MAILSLOT\\x", true},
       {"\\\\.\\mailslot\\x", true},
+      {"\\\\?\\GLOBALROOT\\Device\\NamedPipe\\x", true},
+      {"\\\\.\\globalroot\\Device\\Mup\\server\\pipe\\x", true},
+      {"\\??\\GLOBALROOT\\GLOBAL??\\PIPE\\x", true},
       {"\\\\server\\pipes\\x", false},
       {"\\\\server\\share\\pipe\\x", false},
       {"\\\\pipe\\share\\x", false},
@@ -194,8 +197,9 @@ TEST(FilePath, NamesOfPipesAndMailslotsInEverySpelling) {
 TEST(TextFile, APipesNameIsRefusedBeforeAnyOpen) {
   ServedPipe pipe("trellum-text-test");
   ASSERT_TRUE(pipe.IsServed());
-  for (const char* path : {"\\\\.\\pipe\\trellum-text-test", "\\\\localhost\\pipe\\trellum-text-test",
-                           "\\\\?\\UNC\\localhost\\pipe\\trellum-text-test"}) {
+  for (const char* path :
+       {"\\\\.\\pipe\\trellum-text-test", "\\\\localhost\\pipe\\trellum-text-test",
+        "\\\\?\\UNC\\localhost\\pipe\\trellum-text-test", "\\\\?\\GLOBALROOT\\Device\\NamedPipe\\trellum-text-test"}) {
     platform::TextFile file;
     EXPECT_EQ(file.Open(path, platform::TextFile::Access::ReadAndDelete), static_cast<DWORD>(ERROR_BAD_FILE_TYPE))
         << path;
