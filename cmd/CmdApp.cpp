@@ -98,7 +98,7 @@ bool CmdApp::OnConsoleBreak() {
     if (m_pFleet) {
       // The fleet's question: no printer's run has started, so the program ends here.
       m_bLineWritten = true;
-      m_err.WriteUtf8(std::string(kProgram) + ": cancelled; nothing was selected\r\n");
+      m_errLine.WriteLine(std::string(kProgram) + ": cancelled; nothing was selected\r\n");
       EndNow(ExitCancelled, "the question is cancelled", std::string());
     }
   }
@@ -142,6 +142,22 @@ void CmdApp::StartTimeout() {
   if (m_args.timeoutSeconds <= 0) return;
   m_trace.Write("time-out: " + std::to_string(m_args.timeoutSeconds) + " s");
   m_watchdog.Start(static_cast<DWORD>(m_args.timeoutSeconds) * 1000, [this] { OnTimeout(); });
+}
+
+void CmdApp::StartFleetTimeout() {
+  if (m_args.timeoutSeconds <= 0) return;
+  m_trace.Write("time-out: " + std::to_string(m_args.timeoutSeconds) + " s");
+  m_watchdog.Start(static_cast<DWORD>(m_args.timeoutSeconds) * 1000, [this] { OnFleetTimeout(); });
+}
+
+void CmdApp::OnFleetTimeout() {
+  std::lock_guard<std::mutex> hold(m_decision);
+  if (!m_pFleet || !m_pFleet->OnTimeUp()) return;
+  // The question waits in a console read that cannot be woken; no printer's run has started.
+  m_bLineWritten = true;
+  m_errLine.WriteLine(std::string(kProgram) + ": timed out after " + std::to_string(m_args.timeoutSeconds) +
+                      " s; nothing was selected\r\n");
+  EndNow(ExitTimedOut, "timed out at the question", std::string());
 }
 
 void CmdApp::OnTimeout() {
@@ -221,14 +237,15 @@ int CmdApp::RunFleet() {
   if (int code = LoadFleetPrinters(m_args, printers, error)) {
     m_trace.Write("failed (" + std::to_string(code) + "): " + error);
     m_bLineWritten = true;
-    m_err.WriteUtf8(std::string(kProgram) + ": " + error + "\r\n");
+    m_errLine.WriteLine(std::string(kProgram) + ": " + error + "\r\n");
     return code;
   }
-  FleetRun fleet(m_args, m_out, m_err, m_trace);
+  FleetRun fleet(m_args, m_out, m_errLine, m_trace);
   {
     std::lock_guard<std::mutex> hold(m_decision);
     m_pFleet = &fleet;
   }
+  StartFleetTimeout();
   const int code = fleet.Run(printers);
   std::lock_guard<std::mutex> hold(m_decision);
   m_pFleet = nullptr;

@@ -68,6 +68,9 @@ class CmdApp : public ConsoleControlTarget {
   void OpenTrace();
   void StartTimeout();
   void OnTimeout();
+  // The fleet bounds its printers' runs itself; the watchdog is for its question only.
+  void StartFleetTimeout();
+  void OnFleetTimeout();
   // What the run waits for now, for the time-out's line.
   void WaitingFor(const char* what);
   void WriteRows(const std::vector<PresetRow>& rows);

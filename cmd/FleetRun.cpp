@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "cmd/ChildCommandLine.h"
+#include "cmd/ConsoleLine.h"
 #include "cmd/ConsoleText.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ArgumentQuoting.h"
@@ -44,9 +45,9 @@ struct FleetRun::Running {
   std::unique_ptr<ChildProcess> child;
 };
 
-FleetRun::FleetRun(const CmdArguments& args, const console::OutputStream& out, const console::OutputStream& err,
+FleetRun::FleetRun(const CmdArguments& args, const console::OutputStream& out, ConsoleLine& errLine,
                    platform::TraceLog& trace)
-    : m_args(args), m_out(out), m_err(err), m_trace(trace), m_strProgram(ModulePath()) {}
+    : m_args(args), m_out(out), m_errLine(errLine), m_trace(trace), m_strProgram(ModulePath()) {}
 
 bool FleetRun::OnBreak() {
   if (m_bAsking) return false;
@@ -60,6 +61,11 @@ bool FleetRun::OnBreak() {
   return true;
 }
 
+bool FleetRun::OnTimeUp() {
+  m_bTimeUp = true;
+  return m_bAsking;
+}
+
 int FleetRun::Run(const std::vector<FleetPrinter>& printers) {
   m_ullStart = ::GetTickCount64();
   if (m_args.timeoutSeconds > 0) m_ullDeadline = m_ullStart + static_cast<ULONGLONG>(m_args.timeoutSeconds) * 1000;
@@ -68,6 +74,10 @@ int FleetRun::Run(const std::vector<FleetPrinter>& printers) {
   if ((m_args.verb == CmdVerb::Select || m_args.verb == CmdVerb::Ensure) && !m_args.yes) {
     const int answer = Confirm(printers);
     if (answer < 0 && m_bCancelled) return Fail(ExitCancelled, "cancelled; nothing was selected");
+    if (answer < 0 && (m_bTimedOut || m_bTimeUp)) {
+      return Fail(ExitTimedOut,
+                  "timed out after " + std::to_string(m_args.timeoutSeconds) + " s; nothing was selected");
+    }
     if (answer < 0) return ExitUsage;
     if (answer == 0) return Fail(ExitUsage, "nothing was selected");
   }
@@ -112,7 +122,7 @@ int FleetRun::Confirm(const std::vector<FleetPrinter>& printers) {
     current.verb = CmdVerb::Current;
     const std::vector<FleetRow> rows = RunAll(current, printers, true);
     ClearProgress();
-    if (m_bCancelled) return -1;
+    if (m_bCancelled || m_bTimedOut) return -1;
     size_t change = 0;
     size_t unknown = 0;
     for (const FleetRow& row : rows) {
@@ -134,10 +144,14 @@ int FleetRun::Confirm(const std::vector<FleetPrinter>& printers) {
     question = "Select preset " + PresetWanted(m_args) + " on " + std::to_string(printers.size()) + " printers? [y/N] ";
   }
   m_bAsking = true;
-  if (m_bCancelled) return -1;
-  m_err.WriteUtf8(question);
+  if (m_bCancelled || m_bTimeUp) {
+    m_bAsking = false;
+    return -1;
+  }
+  m_errLine.Ask(question);
   std::string answer;
   const bool typed = console::ReadConsoleLine(answer);
+  m_errLine.Answered();
   m_bAsking = false;
   m_trace.Write(typed ? "user answered \"" + answer + "\"" : "user gave no answer");
   if (!typed) {
@@ -253,24 +267,21 @@ int FleetRun::SecondsLeft() const {
 }
 
 void FleetRun::ShowProgress(size_t done, size_t total, size_t failed) {
-  if (!m_err.IsConsole()) return;
+  if (!m_errLine.IsConsole()) return;
   const std::string line = "Printers: " + std::to_string(done) + " of " + std::to_string(total) + " done, " +
                            std::to_string(failed) + " failed";
   if (line == m_strProgress) return;
   m_strProgress = line;
-  m_err.WriteUtf8("\r" + line);
-  m_nProgressWidth = std::max(m_nProgressWidth, DisplayWidth(line));
+  m_errLine.ShowProgress(line);
 }
 
 void FleetRun::ClearProgress() {
-  if (m_nProgressWidth == 0) return;
-  m_err.WriteUtf8("\r" + std::string(m_nProgressWidth, ' ') + "\r");
-  m_nProgressWidth = 0;
+  m_errLine.ClearProgress();
   m_strProgress.clear();
 }
 
 int FleetRun::Fail(int code, const std::string& what) {
   m_trace.Write("failed (" + std::to_string(code) + "): " + what);
-  m_err.WriteUtf8(std::string(kProgram) + ": " + what + "\r\n");
+  m_errLine.WriteLine(std::string(kProgram) + ": " + what + "\r\n");
   return code;
 }

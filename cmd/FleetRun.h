@@ -13,6 +13,7 @@
 #include "cmd/FleetReport.h"
 #include "cmd/Inventory.h"
 
+class ConsoleLine;
 namespace console {
 class OutputStream;
 }
@@ -22,8 +23,9 @@ class TraceLog;
 
 class FleetRun {
  public:
-  FleetRun(const CmdArguments& args, const console::OutputStream& out, const console::OutputStream& err,
-           platform::TraceLog& trace);
+  // Standard error is written through errLine only, so that no line lands inside the progress
+  // line or the question.
+  FleetRun(const CmdArguments& args, const console::OutputStream& out, ConsoleLine& errLine, platform::TraceLog& trace);
   FleetRun(const FleetRun&) = delete;
   FleetRun& operator=(const FleetRun&) = delete;
 
@@ -35,6 +37,10 @@ class FleetRun {
   // and cancel as single runs do; the fleet starts no more. A second one ends every child at
   // once. False: the program is at the question and ends at once.
   bool OnBreak();
+  // The fleet's time is out, from the watchdog's thread. The fleet bounds its printers' runs
+  // itself; true when it is at the question, which no bound reaches, so that the program has to
+  // end there.
+  bool OnTimeUp();
 
  private:
   struct Running;
@@ -62,7 +68,7 @@ class FleetRun {
 
   const CmdArguments& m_args;
   const console::OutputStream& m_out;
-  const console::OutputStream& m_err;
+  ConsoleLine& m_errLine;
   platform::TraceLog& m_trace;
   std::string m_strProgram;
   ChildJob m_job;
@@ -71,7 +77,6 @@ class FleetRun {
   ULONGLONG m_ullKillAt = 0;    // after the time-out: the children's own bound and its grace
   bool m_bTimedOut = false;
   bool m_bFirstRow = false;
-  size_t m_nProgressWidth = 0;
   std::string m_strProgress;  // the progress line on screen
   size_t m_nDone = 0;
   size_t m_nFailed = 0;
@@ -79,4 +84,5 @@ class FleetRun {
   std::atomic<bool> m_bCancelled{false};
   std::atomic<bool> m_bEndNow{false};
   std::atomic<bool> m_bAsking{false};
+  std::atomic<bool> m_bTimeUp{false};  // the watchdog's word; with m_bAsking, one of the two sees the other
 };

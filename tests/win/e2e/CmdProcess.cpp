@@ -176,13 +176,16 @@ bool CmdProcess::TypeOnConsole(const std::wstring& keys) {
 static BOOL WINAPI IgnoreControlEvent(DWORD) { return TRUE; }
 
 bool CmdProcess::SendCtrlC() {
-  holdingConsole_ = false;
-  ::FreeConsole();
-  if (!::AttachConsole(id_)) return false;
+  // A console held already stays held, so that what it shows can still be read after the end.
+  const bool holding = holdingConsole_;
+  if (!holding) {
+    ::FreeConsole();
+    if (!::AttachConsole(id_)) return false;
+  }
   static const bool ignoring = ::SetConsoleCtrlHandler(&IgnoreControlEvent, TRUE) != FALSE;
   (void)ignoring;
   const bool sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != FALSE;
-  ::FreeConsole();
+  if (!holding) ::FreeConsole();
   return sent;
 }
 

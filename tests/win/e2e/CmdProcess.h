@@ -31,8 +31,9 @@ class CmdProcess {
   // a command prompt runs it; Finish then collects no output.
   bool StartOnConsole(const std::string& arguments);
   // Ctrl+C on the program's own console, as a user would press it there. This process joins
-  // that console for the moment it takes (ignoring the event itself); Wine delivers the event
-  // this way, and not to a process group of another console.
+  // that console for the moment it takes (ignoring the event itself), or stays there when it
+  // holds it (HoldConsole); Wine delivers the event this way, and not to a process group of
+  // another console.
   bool SendCtrlC();
   // Types text (and Enter, when it ends with "\r") on the program's own console.
   bool TypeOnConsole(const std::wstring& keys);

@@ -31,5 +31,10 @@ inline DWORD ScaledTimeoutMs(DWORD ms) {
   int scale = length > 0 && length < sizeof text ? std::atoi(text) : 1;
   return ms * static_cast<DWORD>(scale >= 1 && scale <= 20 ? scale : 1);
 }
+// A time-out of about that many seconds, stretched where the CPU is emulated as the tests' other
+// bounds are (a run must get as far on a slow machine as on a fast one).
+inline int ScaledSeconds(int seconds) {
+  return static_cast<int>(ScaledTimeoutMs(static_cast<DWORD>(seconds) * 1000) / 1000);
+}
 inline const DWORD kWindowTimeoutMs = ScaledTimeoutMs(30000);
 inline const DWORD kHandledTimeoutMs = ScaledTimeoutMs(10000);

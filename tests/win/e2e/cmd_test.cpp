@@ -647,10 +647,6 @@ class EnvironmentSetting {
   const char* name_;
 };
 
-// A time-out of about that many seconds, stretched where the CPU is emulated as the tests' other
-// bounds are (a run must get as far on a slow machine as on a fast one).
-int ScaledSeconds(int seconds) { return static_cast<int>(ScaledTimeoutMs(static_cast<DWORD>(seconds) * 1000) / 1000); }
-
 // How often part occurs in text, without overlaps.
 size_t CountOf(const std::string& text, const std::string& part) {
   size_t count = 0;

@@ -357,6 +357,48 @@ TEST_F(FleetTest, CtrlCStopsTheFleetAndLeavesNoChild) {
   ::DeleteFileA(trace.c_str());
 }
 
+// The question of a fleet's select, on a console: its line is ended before the program's last
+// line; the fleet's time bound and Ctrl+C end the program there, and nothing is selected.
+TEST_F(FleetTest, AtTheQuestionTheBoundAndCtrlCEndTheRun) {
+  Serve({std::string(kChannels) + "preset 1 name=\"A\"\npreset 2 name=\"B\" state=1\n",
+         std::string(kChannels) + "preset 1 name=\"A\"\n"});
+  const std::string inventory = WriteInventory();
+  const int bound = ScaledSeconds(3);
+  struct Case {
+    bool ctrlC;
+    DWORD exitCode;
+    std::wstring line;
+  } cases[] = {
+      {false, 8, L"TrellumCmd: timed out after " + std::to_wstring(bound) + L" s; nothing was selected"},
+      {true, 130, L"TrellumCmd: cancelled; nothing was selected"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exitCode);
+    CmdProcess command;
+    ASSERT_TRUE(
+        command.StartOnConsole("select /N 1 /TIMEOUT " + std::to_string(bound) + " /INVENTORY \"" + inventory + "\""));
+    ASSERT_TRUE(WaitUntil([&] { return command.HoldConsole() || command.HasEnded(); }, kRunTimeoutMs));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return command.ConsoleScreen().find(L"printers? [y/N]") != std::wstring::npos || command.HasEnded(); },
+        kRunTimeoutMs));
+    ASSERT_FALSE(command.HasEnded()) << platform::Utf8(command.ConsoleScreen());
+    if (c.ctrlC) {
+      ASSERT_TRUE(command.SendCtrlC()) << ::GetLastError();
+    }
+    CmdResult result = command.Finish(kRunTimeoutMs);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    const std::wstring screen = command.ConsoleScreen();
+    const size_t line = screen.find(c.line);
+    ASSERT_NE(line, std::wstring::npos) << platform::Utf8(screen);
+    EXPECT_EQ(screen[line - 1], L'\n') << platform::Utf8(screen);
+    EXPECT_LT(screen.find(L"[y/N]"), line);
+    EXPECT_TRUE(LiveChildrenOf(command.Id(), L"TrellumCmd.exe").empty());
+  }
+  EXPECT_EQ(SelectLog(0), "");
+  EXPECT_EQ(SelectLog(1), "");
+}
+
 TEST_F(FleetTest, AChildThatIsKilledIsAFailedRowWithItsCode) {
   Serve({std::string(kChannels) +
              "preset 1 name=\"A\" state=1\npreset 2 name=\"B\"\npreset 3 name=\"C\"\n"
