@@ -73,8 +73,7 @@ HRESULT PresetListAccessible::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VA
 }
 
 HRESULT PresetListAccessible::Resolve(const VARIANT& child, int& row) const {
-  // A window that has gone without Disconnect (destroyed from outside) is gone all the same.
-  if (!m_list.GetHwnd() || !::IsWindow(m_list.GetHwnd())) return CO_E_OBJNOTCONNECTED;
+  if (!IsConnected()) return CO_E_OBJNOTCONNECTED;
   if (child.vt != VT_I4) return E_INVALIDARG;
   const LONG id = child.lVal;
   if (id == CHILDID_SELF) {
@@ -98,12 +97,27 @@ HRESULT PresetListAccessible::GiveText(const std::string& text, BSTR* out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+bool PresetListAccessible::IsConnected() const {
+  // A window that has gone without Disconnect (destroyed from outside) is gone all the same.
+  return m_list.GetHwnd() && ::IsWindow(m_list.GetHwnd());
+}
+
+HRESULT PresetListAccessible::GiveRowText(const VARIANT& child, BSTR* out,
+                                          const std::function<std::string(int row)>& textOfRow) const {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  int row = -1;
+  const HRESULT hr = Resolve(child, row);
+  if (FAILED(hr)) return hr;
+  return row < 0 || !textOfRow ? S_FALSE : GiveText(textOfRow(row), out);
+}
+
 bool PresetListAccessible::HasFocus() const { return ::GetFocus() == m_list.GetHwnd(); }
 
 HRESULT PresetListAccessible::get_accParent(IDispatch** parent) {
   if (!parent) return E_POINTER;
   *parent = nullptr;
-  if (!m_list.GetHwnd() || !::IsWindow(m_list.GetHwnd())) return CO_E_OBJNOTCONNECTED;
+  if (!IsConnected()) return CO_E_OBJNOTCONNECTED;
   // The list's window object, as the system's own client objects answer.
   return ::AccessibleObjectFromWindow(m_list.GetHwnd(), static_cast<DWORD>(OBJID_WINDOW), kIidDispatch,
                                       reinterpret_cast<void**>(parent));
@@ -112,7 +126,7 @@ HRESULT PresetListAccessible::get_accParent(IDispatch** parent) {
 HRESULT PresetListAccessible::get_accChildCount(long* count) {
   if (!count) return E_POINTER;
   *count = 0;
-  if (!m_list.GetHwnd() || !::IsWindow(m_list.GetHwnd())) return CO_E_OBJNOTCONNECTED;
+  if (!IsConnected()) return CO_E_OBJNOTCONNECTED;
   *count = m_list.GetItemCount();
   return S_OK;
 }
@@ -128,29 +142,13 @@ HRESULT PresetListAccessible::get_accChild(VARIANT child, IDispatch** object) {
 }
 
 HRESULT PresetListAccessible::get_accName(VARIANT child, BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  int row = -1;
-  HRESULT hr = Resolve(child, row);
-  if (FAILED(hr)) return hr;
-  return row < 0 ? S_FALSE : GiveText(m_list.GetItemText(row, 0), name);
+  return GiveRowText(child, name, [this](int row) { return m_list.GetItemText(row, 0); });
 }
 
-HRESULT PresetListAccessible::get_accValue(VARIANT child, BSTR* value) {
-  if (!value) return E_POINTER;
-  *value = nullptr;
-  int row = -1;
-  HRESULT hr = Resolve(child, row);
-  return FAILED(hr) ? hr : S_FALSE;
-}
+HRESULT PresetListAccessible::get_accValue(VARIANT child, BSTR* value) { return GiveRowText(child, value, nullptr); }
 
 HRESULT PresetListAccessible::get_accDescription(VARIANT child, BSTR* description) {
-  if (!description) return E_POINTER;
-  *description = nullptr;
-  int row = -1;
-  HRESULT hr = Resolve(child, row);
-  if (FAILED(hr)) return hr;
-  return row < 0 ? S_FALSE : GiveText(DescribeListRow(m_list, row, m_words), description);
+  return GiveRowText(child, description, [this](int row) { return DescribeListRow(m_list, row, m_words); });
 }
 
 HRESULT PresetListAccessible::get_accRole(VARIANT child, VARIANT* role) {
@@ -204,13 +202,7 @@ HRESULT PresetListAccessible::get_accState(VARIANT child, VARIANT* state) {
   return S_OK;
 }
 
-HRESULT PresetListAccessible::get_accHelp(VARIANT child, BSTR* help) {
-  if (!help) return E_POINTER;
-  *help = nullptr;
-  int row = -1;
-  HRESULT hr = Resolve(child, row);
-  return FAILED(hr) ? hr : S_FALSE;
-}
+HRESULT PresetListAccessible::get_accHelp(VARIANT child, BSTR* help) { return GiveRowText(child, help, nullptr); }
 
 HRESULT PresetListAccessible::get_accHelpTopic(BSTR* file, VARIANT child, long* topic) {
   if (!file || !topic) return E_POINTER;
@@ -222,17 +214,13 @@ HRESULT PresetListAccessible::get_accHelpTopic(BSTR* file, VARIANT child, long* 
 }
 
 HRESULT PresetListAccessible::get_accKeyboardShortcut(VARIANT child, BSTR* shortcut) {
-  if (!shortcut) return E_POINTER;
-  *shortcut = nullptr;
-  int row = -1;
-  HRESULT hr = Resolve(child, row);
-  return FAILED(hr) ? hr : S_FALSE;
+  return GiveRowText(child, shortcut, nullptr);
 }
 
 HRESULT PresetListAccessible::get_accFocus(VARIANT* child) {
   if (!child) return E_POINTER;
   ::VariantInit(child);
-  if (!m_list.GetHwnd() || !::IsWindow(m_list.GetHwnd())) return CO_E_OBJNOTCONNECTED;
+  if (!IsConnected()) return CO_E_OBJNOTCONNECTED;
   if (!HasFocus()) return S_FALSE;
   SetChildId(*child, m_list.GetFocusedRow());
   return S_OK;
@@ -241,7 +229,7 @@ HRESULT PresetListAccessible::get_accFocus(VARIANT* child) {
 HRESULT PresetListAccessible::get_accSelection(VARIANT* children) {
   if (!children) return E_POINTER;
   ::VariantInit(children);
-  if (!m_list.GetHwnd() || !::IsWindow(m_list.GetHwnd())) return CO_E_OBJNOTCONNECTED;
+  if (!IsConnected()) return CO_E_OBJNOTCONNECTED;
   // One row at most: the list allows a single selection.
   int row = m_list.GetFirstSelected();
   if (row < 0) return S_FALSE;
@@ -250,12 +238,7 @@ HRESULT PresetListAccessible::get_accSelection(VARIANT* children) {
 }
 
 HRESULT PresetListAccessible::get_accDefaultAction(VARIANT child, BSTR* action) {
-  if (!action) return E_POINTER;
-  *action = nullptr;
-  int row = -1;
-  HRESULT hr = Resolve(child, row);
-  if (FAILED(hr)) return hr;
-  return row < 0 ? S_FALSE : GiveText(m_words.choose, action);
+  return GiveRowText(child, action, [this](int) { return m_words.choose; });
 }
 
 HRESULT PresetListAccessible::accSelect(long flags, VARIANT child) {
@@ -336,7 +319,7 @@ HRESULT PresetListAccessible::accNavigate(long direction, VARIANT start, VARIANT
 HRESULT PresetListAccessible::accHitTest(long left, long top, VARIANT* child) {
   if (!child) return E_POINTER;
   ::VariantInit(child);
-  if (!m_list.GetHwnd() || !::IsWindow(m_list.GetHwnd())) return CO_E_OBJNOTCONNECTED;
+  if (!IsConnected()) return CO_E_OBJNOTCONNECTED;
   HWND hwnd = m_list.GetHwnd();
   POINT point{left, top};
   RECT window{};

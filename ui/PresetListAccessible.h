@@ -74,6 +74,10 @@ class PresetListAccessible final : public IAccessible {
   static void SetChildId(VARIANT& variant, int row);
   // A text for the client: S_FALSE and no text when it is empty.
   static HRESULT GiveText(const std::string& text, BSTR* out);
+  // The text getters' answer: the child checked, then a row's text; none (S_FALSE) for the list
+  // itself or where the object has no such text (textOfRow empty).
+  HRESULT GiveRowText(const VARIANT& child, BSTR* out, const std::function<std::string(int row)>& textOfRow) const;
+  bool IsConnected() const;
   bool HasFocus() const;
 
   LONG m_nReferences = 1;
