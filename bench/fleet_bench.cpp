@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SettingsFixtures.h"
+#include "WholeFile.h"
 
 namespace {
 
@@ -97,18 +98,6 @@ double TraceNumber(const std::string& trace, const std::string& before) {
   return at == std::string::npos ? -1 : std::atof(trace.c_str() + at + before.size());
 }
 
-std::string ReadFile(const std::string& path) {
-  std::string text;
-  HANDLE file =
-      ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return text;
-  char buffer[65536];
-  DWORD got = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  ::CloseHandle(file);
-  return text;
-}
-
 struct Run {
   double singleMs = 0;  // median of the single runs
   double fleetMs = 0;
@@ -143,7 +132,7 @@ int main(int argc, char** argv) {
     ::DeleteFileA(trace.c_str());
     run.fleetMs = RunMs(cmd + " list /FORMAT json /PARALLEL " + std::to_string(kParallel) + " /INVENTORY \"" +
                         inventoryFile + "\" /TRACE \"" + trace + "\"");
-    const std::string text = ReadFile(trace);
+    const std::string text = ReadWholeFile(trace);
     run.firstRowMs = TraceNumber(text, "fleet: first row after ");
     run.peakKb = TraceNumber(text, "; peak working set ");
     run.singleMs = Median(singles);

@@ -1,8 +1,6 @@
 // CmdProcess: one run of the real TrellumCmd.exe with its output captured.
 #include "CmdProcess.h"
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "UiDriver.h"
@@ -33,13 +31,6 @@ std::string BuiltCmdExe() {
     path = "Z:" + path;
   }
   return path;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
 }
 
 std::string ShiftJisToUtf8(const std::string& text) { return platform::FromCodePage(text, 932); }

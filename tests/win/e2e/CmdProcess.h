@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "WholeFile.h"
 #include "platform/Handle.h"
 
 // What a finished run left: its exit code and the bytes of its two output streams.
@@ -63,5 +64,3 @@ std::string BuiltCmdExe();
 CmdResult RunCmd(const std::string& arguments, DWORD timeoutMs = 60000);
 // Text in code page 932 (the tests' own literals) as UTF-8.
 std::string ShiftJisToUtf8(const std::string& text);
-// A file's whole content; empty when it cannot be read.
-std::string ReadWholeFile(const std::string& path);

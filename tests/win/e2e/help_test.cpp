@@ -12,6 +12,7 @@
 #include "EndToEnd.h"
 #include "TraceSetting.h"
 #include "UiDriver.h"
+#include "WholeFile.h"
 #include "platform/HelpViewer.h"
 #include "platform/RegKey.h"
 #include "res/resource.h"
@@ -26,18 +27,6 @@ std::string Lower(std::string text) {
 }
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\')); }
-
-std::string ReadWholeFile(const std::string& path) {
-  std::string text;
-  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return text;
-  char buffer[4096];
-  DWORD read = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
-  ::CloseHandle(file);
-  return text;
-}
 
 // A folder of its own holding a copy of the program with the libraries it loads beside it, so
 // that a help file put there changes nothing for the other tests.

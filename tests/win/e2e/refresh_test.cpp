@@ -12,6 +12,7 @@
 #include "RemoteListView.h"
 #include "TraceSetting.h"
 #include "UiDriver.h"
+#include "WholeFile.h"
 #include "platform/Handle.h"
 #include "res/resource.h"
 
@@ -202,17 +203,6 @@ class SlowChannelClose {
   SlowChannelClose(const SlowChannelClose&) = delete;
   SlowChannelClose& operator=(const SlowChannelClose&) = delete;
 };
-
-std::string ReadWholeFile(const std::string& path) {
-  std::string text;
-  platform::Handle file(::CreateFileA(path.c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                      nullptr));
-  char buffer[4096];
-  DWORD read = 0;
-  while (file && ::ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
-  return text;
-}
 
 size_t CountOf(const std::string& text, const std::string& part) {
   size_t count = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ServedPipe.h"
+#include "WholeFile.h"
 #include "platform/FilePath.h"
 #include "platform/Handle.h"
 #include "platform/TextFile.h"
@@ -53,13 +54,6 @@ platform::Handle StartWriter(const std::string& path, char tag, ULONGLONG sizeLi
   }
   platform::Handle thread(info.hThread);
   return platform::Handle(info.hProcess);
-}
-
-std::string ReadWholeText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 std::string TempFile() {
@@ -250,7 +244,7 @@ TEST(TraceLog, ALockHeldElsewhereForTheWholeRunIsWaitedForOnce) {
   const double callerMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   ASSERT_TRUE(trace.Flush(30000));
   const double writtenMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  const std::string text = ReadWholeText(path);
+  const std::string text = ReadWholeFile(path);
   for (int i = 0; i < kLines; ++i) {
     EXPECT_NE(text.find("] while locked " + std::to_string(i) + "\r\n"), std::string::npos) << i;
   }
@@ -277,7 +271,7 @@ TEST(TraceLog, AWriterThatFallsBehindDropsLinesAndSaysHowMany) {
   ASSERT_TRUE(trace.Flush(30000));
   trace.Write("after");
   ASSERT_TRUE(trace.Flush(30000));
-  const std::string text = ReadWholeText(path);
+  const std::string text = ReadWholeFile(path);
   // How often the queue ran full depends on when the writer thread first ran (on a slow machine
   // it may take a few lines before it blocks): each count stands exactly where its lines are
   // missing, and the kept lines come whole and in order.
@@ -331,7 +325,7 @@ TEST(TraceLog, ARotationBlockedByAnOpenOlderFileIsTriedAgainOnlyAfterAnInterval)
     for (int i = 0; i < kLines; ++i) trace.Write("past the limit " + std::to_string(i));
     ASSERT_TRUE(trace.Flush(30000));
   }
-  const std::string text = ReadWholeText(path);
+  const std::string text = ReadWholeFile(path);
   // Every line went on into the file, and the move was tried and reported once, not per line.
   for (int i = 0; i < kLines; ++i) {
     EXPECT_NE(text.find("] past the limit " + std::to_string(i) + "\r\n"), std::string::npos) << i;
@@ -348,8 +342,8 @@ TEST(TraceLog, ARotationBlockedByAnOpenOlderFileIsTriedAgainOnlyAfterAnInterval)
     trace.Write("in a new file");
     ASSERT_TRUE(trace.Flush(30000));
   }
-  EXPECT_NE(ReadWholeText(path + ".1").find("] past the limit " + std::to_string(kLines - 1)), std::string::npos);
-  EXPECT_NE(ReadWholeText(path).find("] in a new file\r\n"), std::string::npos);
+  EXPECT_NE(ReadWholeFile(path + ".1").find("] past the limit " + std::to_string(kLines - 1)), std::string::npos);
+  EXPECT_NE(ReadWholeFile(path).find("] in a new file\r\n"), std::string::npos);
   ::DeleteFileA(path.c_str());
   ::DeleteFileA((path + ".1").c_str());
 }
@@ -375,7 +369,7 @@ TEST(TraceLog, TwoProcessesRotatingNeverSplitALine) {
   // never grows far past the limit.
   int last[2] = {-1, -1};
   for (const std::string& file : {path + ".1", path}) {
-    const std::string text = ReadWholeText(file);
+    const std::string text = ReadWholeFile(file);
     ASSERT_FALSE(text.empty()) << file;
     EXPECT_LE(text.size(), kLimit + 2 * (kLineText + 64)) << file;
     std::istringstream lines(text);
