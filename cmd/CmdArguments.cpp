@@ -2,11 +2,10 @@
 #include "cmd/CmdArguments.h"
 
 #include "TrellumVersion.h"
+#include "platform/ArgumentQuoting.h"
 #include "platform/Mbcs.h"
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The value of an option that takes one; false when the arguments end first.
 bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& value) {
@@ -277,11 +276,11 @@ std::vector<std::string> SplitArguments(std::string_view text) {
   size_t i = 0;
   const size_t n = text.size();
   for (;;) {
-    while (i < n && IsBlank(text[i])) ++i;
+    while (i < n && platform::IsCommandLineBlank(text[i])) ++i;
     if (i >= n) return args;
     std::string arg;
     bool quoted = false;
-    while (i < n && (quoted || !IsBlank(text[i]))) {
+    while (i < n && (quoted || !platform::IsCommandLineBlank(text[i]))) {
       const char c = text[i];
       // UTF-8 never uses an ASCII byte inside a longer character: a backslash or a quote is
       // always one.

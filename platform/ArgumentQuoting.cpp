@@ -4,7 +4,9 @@
 namespace platform {
 
 std::string QuoteArgument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
+  const bool bare =
+      !arg.empty() && arg.find_first_of(kCommandLineBlanks) == std::string::npos && arg.find('"') == std::string::npos;
+  if (bare) return arg;
   std::string out = "\"";
   size_t slashes = 0;
   for (char c : arg) {

@@ -103,8 +103,9 @@ TEST(ChooseKnownPrinters, TakesPrintersWhoseDriverIsAModelOfTheStore) {
 
 TEST(QuoteArgument, SplitsBackToTheSameArgument) {
   const std::vector<std::string> args = {
-      "plain",     "",   "two words", "say \"hi\"",  "C:\\dir\\", "C:\\dir with blank\\", "\\\\srv\\q", "a\\\"b",
-      "trail\\\\", "\"", "\t",        u8"経理 月末", u8"ソ\\表"};
+      "plain",      "",       "two words", "say \"hi\"", "C:\\dir\\", "C:\\dir with blank\\",
+      "\\\\srv\\q", "a\\\"b", "trail\\\\", "\"",         "\t",        u8"経理 月末",
+      u8"ソ\\表",   "cr\rin", "\r",        "lf\n",       "end\r\n",   "v\vt"};
   for (const std::string& arg : args) {
     SCOPED_TRACE(arg);
     const std::string quoted = platform::QuoteArgument(arg);
