@@ -9,6 +9,7 @@
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kUnreadable = "the run's output could not be read";
 
 std::string FirstLine(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
@@ -39,14 +40,17 @@ std::vector<const char*> ResultNames(CmdVerb verb) {
 JsonValue ResultMember(CmdVerb verb, const JsonValue& result, const char* name) {
   if (verb == CmdVerb::List) return result.kind == JsonValue::Kind::Array ? result : JsonValue();
   if (verb == CmdVerb::Current) {
-    return result.kind == JsonValue::Kind::Array && !result.items.empty() ? result.items.front() : JsonValue();
+    return result.items.front();
   }
   const JsonValue* member = result.Find(name);
   return member ? *member : JsonValue();
 }
 
+// A child's output is outside input: anything else than a single run's shape, `current`'s empty
+// array included, is read as no result.
 bool ResultReadable(CmdVerb verb, const JsonValue& result) {
-  if (verb == CmdVerb::List || verb == CmdVerb::Current) return result.kind == JsonValue::Kind::Array;
+  if (verb == CmdVerb::List) return result.kind == JsonValue::Kind::Array;
+  if (verb == CmdVerb::Current) return result.kind == JsonValue::Kind::Array && !result.items.empty();
   for (const char* name : ResultNames(verb)) {
     if (!result.Find(name)) return false;
   }
@@ -82,7 +86,7 @@ std::string Outcome(CmdVerb verb, const JsonValue& result) {
       return std::to_string(result.items.size()) + " presets, current: " + PresetText(current);
     }
     case CmdVerb::Current:
-      return PresetText(result.items.empty() ? nullptr : &result.items.front());
+      return PresetText(&result.items.front());
     case CmdVerb::Select:
       return PresetText(result.Find("selected")) + ": select sent and accepted";
     case CmdVerb::Ensure: {
@@ -102,6 +106,7 @@ std::string Outcome(CmdVerb verb, const JsonValue& result) {
 
 // The error line without the program's and the printer's names, which the table has already.
 std::string ShortError(const FleetRow& row) {
+  if (row.error.empty()) return kUnreadable;  // a run that succeeded with output of another shape
   const std::string prefix = "TrellumCmd: printer \"" + row.target.printer + "\": ";
   return row.error.rfind(prefix, 0) == 0 ? row.error.substr(prefix.size()) : row.error;
 }
@@ -125,7 +130,7 @@ FleetRow MakeFleetRow(const FleetPrinter& target, unsigned long exitCode, const 
   }
   if (!ParseJson(out, row.result)) {
     row.exitCode = ExitOutputFailed;
-    row.error = "the run's output could not be read";
+    row.error = kUnreadable;
     row.result = JsonValue();
   }
   return row;

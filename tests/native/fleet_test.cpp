@@ -2,6 +2,7 @@
 // lines, the JSON they write, the merged rows and the fleet's report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,46 @@ TEST(FleetReport, EachCommandsResult) {
             std::string::npos);
   EXPECT_EQ(FormatFleetCsv(CmdVerb::Ensure, failed).substr(FormatFleetCsv(CmdVerb::Ensure, failed).find("\r\n") + 2),
             "A,LPT1:,ZQ,8,timed out,,,,,,,,\r\n");
+}
+
+// A child's output is outside input: whatever it wrote, with whatever exit code, each format
+// gives that printer exactly one row, and the JSON report still reads back.
+TEST(FleetReport, AnyOutputWithAnyExitCodeIsOneRow) {
+  const char* const outputs[] = {"[]",
+                                 "[]\r\n",
+                                 "{}",
+                                 "[1]",
+                                 "[[]]",
+                                 "null",
+                                 "\"x\"",
+                                 "",
+                                 "{\"selected\": 5}",
+                                 "{\"before\": 1, \"after\": [], \"changed\": \"yes\"}",
+                                 "{\"before\": null, \"after\": null, \"changed\": null}"};
+  const unsigned long codes[] = {0, 6, 0xC0000005};
+  for (CmdVerb verb : {CmdVerb::List, CmdVerb::Current, CmdVerb::Select, CmdVerb::Ensure}) {
+    for (const char* out : outputs) {
+      for (unsigned long code : codes) {
+        SCOPED_TRACE(std::string(out) + " exit " + std::to_string(code) + " verb " + std::to_string(int(verb)));
+        const std::vector<FleetRow> rows = {MakeFleetRow(kA, code, out, "")};
+        JsonValue json;
+        ASSERT_TRUE(ParseJson(FormatFleetJson(verb, rows), json));
+        ASSERT_EQ(json.items.size(), 1u);
+        const std::string csv = FormatFleetCsv(verb, rows);
+        const size_t lines = std::count(csv.begin(), csv.end(), '\n');
+        EXPECT_GE(lines, 2u) << csv;
+        EXPECT_TRUE(verb == CmdVerb::List || lines == 2u) << csv;
+        const std::string table = FormatFleetTable(verb, rows);
+        EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3) << table;
+      }
+    }
+  }
+  // current's empty array with exit 0 is no preset, said so, never a guess.
+  const std::vector<FleetRow> empty = {MakeFleetRow(kA, 0, "[]", "")};
+  EXPECT_NE(FormatFleetJson(CmdVerb::Current, empty).find("\"current\": null"), std::string::npos);
+  EXPECT_EQ(FormatFleetCsv(CmdVerb::Current, empty).substr(FormatFleetCsv(CmdVerb::Current, empty).find("\r\n") + 2),
+            "A,LPT1:,ZQ,0,,,,,,\r\n");
+  EXPECT_NE(FormatFleetTable(CmdVerb::Current, empty).find("the run's output could not be read"), std::string::npos);
 }
 
 TEST(ParseCmdArguments, FleetOptions) {
