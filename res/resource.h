@@ -54,6 +54,7 @@
 #define IDS_STATE_AVAILABLE      21
 #define IDS_STATE_UNAVAILABLE    22
 #define IDS_ACTION_CHOOSE        23
+#define IDS_LIST_NAME            24
 #define IDS_HELP_MISSING         13
 #define IDS_SETTINGS_KEY         10000
 #define IDS_RECEIVE_TIMEOUT      10001

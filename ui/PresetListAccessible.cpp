@@ -109,10 +109,16 @@ HRESULT PresetListAccessible::GiveRowText(const VARIANT& child, BSTR* out,
   int row = -1;
   const HRESULT hr = Resolve(child, row);
   if (FAILED(hr)) return hr;
-  return row < 0 || !textOfRow ? S_FALSE : GiveText(textOfRow(row), out);
+  return textOfRow ? GiveText(textOfRow(row), out) : S_FALSE;
 }
 
 bool PresetListAccessible::HasFocus() const { return ::GetFocus() == m_list.GetHwnd(); }
+
+bool PresetListAccessible::TakesInput() const {
+  // A modal box (Save's question, a message, the progress of F5) disables the dialog it belongs to.
+  HWND hwnd = m_list.GetHwnd();
+  return ::IsWindowEnabled(hwnd) && ::IsWindowEnabled(::GetAncestor(hwnd, GA_ROOT));
+}
 
 HRESULT PresetListAccessible::get_accParent(IDispatch** parent) {
   if (!parent) return E_POINTER;
@@ -142,13 +148,15 @@ HRESULT PresetListAccessible::get_accChild(VARIANT child, IDispatch** object) {
 }
 
 HRESULT PresetListAccessible::get_accName(VARIANT child, BSTR* name) {
-  return GiveRowText(child, name, [this](int row) { return m_list.GetItemText(row, 0); });
+  // The template has no label of the list's own: the static before it holds the model's name.
+  return GiveRowText(child, name, [this](int row) { return row < 0 ? m_words.listName : m_list.GetItemText(row, 0); });
 }
 
 HRESULT PresetListAccessible::get_accValue(VARIANT child, BSTR* value) { return GiveRowText(child, value, nullptr); }
 
 HRESULT PresetListAccessible::get_accDescription(VARIANT child, BSTR* description) {
-  return GiveRowText(child, description, [this](int row) { return DescribeListRow(m_list, row, m_words); });
+  return GiveRowText(child, description,
+                     [this](int row) { return row < 0 ? std::string() : DescribeListRow(m_list, row, m_words); });
 }
 
 HRESULT PresetListAccessible::get_accRole(VARIANT child, VARIANT* role) {
@@ -173,7 +181,7 @@ HRESULT PresetListAccessible::get_accState(VARIANT child, VARIANT* state) {
   if (row < 0) {
     flags |= STATE_SYSTEM_FOCUSABLE;
     if (HasFocus()) flags |= STATE_SYSTEM_FOCUSED;
-    if (!::IsWindowEnabled(hwnd)) flags |= STATE_SYSTEM_UNAVAILABLE;
+    if (!TakesInput()) flags |= STATE_SYSTEM_UNAVAILABLE;
   } else {
     flags |= STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
     const UINT bits = m_list.GetItemState(row, LVIS_STATEIMAGEMASK | LVIS_SELECTED | LVIS_FOCUSED);
@@ -238,7 +246,7 @@ HRESULT PresetListAccessible::get_accSelection(VARIANT* children) {
 }
 
 HRESULT PresetListAccessible::get_accDefaultAction(VARIANT child, BSTR* action) {
-  return GiveRowText(child, action, [this](int) { return m_words.choose; });
+  return GiveRowText(child, action, [this](int row) { return row < 0 ? std::string() : m_words.choose; });
 }
 
 HRESULT PresetListAccessible::accSelect(long flags, VARIANT child) {
@@ -248,6 +256,7 @@ HRESULT PresetListAccessible::accSelect(long flags, VARIANT child) {
   // A list of one selection: a row can take the focus and the selection, nothing more.
   const long known = SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION;
   if (row < 0 || flags == SELFLAG_NONE || (flags & ~known) != 0) return E_INVALIDARG;
+  if (!TakesInput()) return E_FAIL;
   if (flags & SELFLAG_TAKEFOCUS) {
     ::SetFocus(m_list.GetHwnd());
     m_list.SetItemState(row, LVIS_FOCUSED, LVIS_FOCUSED);
@@ -339,6 +348,7 @@ HRESULT PresetListAccessible::accDoDefaultAction(VARIANT child) {
   HRESULT hr = Resolve(child, row);
   if (FAILED(hr)) return hr;
   if (row < 0) return DISP_E_MEMBERNOTFOUND;
+  if (!TakesInput()) return E_FAIL;
   // As a click: the list takes the focus and the row is selected and, where it can be, chosen.
   ::SetFocus(m_list.GetHwnd());
   if (m_chooseRow) m_chooseRow(row);

@@ -17,9 +17,12 @@ std::string DescribeListRow(const platform::ListView& list, int row, const RowWo
 const IID& AccessibleInterfaceId();
 
 // The list's own accessible object (Active Accessibility), answered for OBJID_CLIENT: role list,
-// one child per row (child id = row + 1) with role list item, the row's text as its name and
-// its state and paper feed path in words as its description. States: unavailable for a row
-// that cannot be chosen, checked for the chosen row, selected and focused as the list has them.
+// named by the words' listName, one child per row (child id = row + 1) with role list item, the
+// row's text as its name and its state and paper feed path in words as its description. States:
+// unavailable for a row that cannot be chosen, checked for the chosen row, selected and focused
+// as the list has them.
+// While the list or its dialog takes no input (a modal box is open), the list is unavailable and
+// its actions (selection, default action) are refused with E_FAIL.
 //
 // Reference counted: clients may hold it past the list's end. Once Disconnect has run (the list
 // is going), every call answers CO_E_OBJNOTCONNECTED and nothing touches the window.
@@ -74,11 +77,13 @@ class PresetListAccessible final : public IAccessible {
   static void SetChildId(VARIANT& variant, int row);
   // A text for the client: S_FALSE and no text when it is empty.
   static HRESULT GiveText(const std::string& text, BSTR* out);
-  // The text getters' answer: the child checked, then a row's text; none (S_FALSE) for the list
-  // itself or where the object has no such text (textOfRow empty).
+  // The text getters' answer: the child checked, then the text of the row (-1 for the list
+  // itself); none (S_FALSE) where that text is empty or the object has no such text (textOfRow
+  // empty).
   HRESULT GiveRowText(const VARIANT& child, BSTR* out, const std::function<std::string(int row)>& textOfRow) const;
   bool IsConnected() const;
   bool HasFocus() const;
+  bool TakesInput() const;
 
   LONG m_nReferences = 1;
   platform::ListView m_list;

@@ -39,5 +39,6 @@ RowWords RowWordsFromResources() {
   words.unavailable = platform::LoadResString(IDS_STATE_UNAVAILABLE);
   words.paperPath = platform::LoadResString(IDS_COLUMN_PAPER_PATH);
   words.choose = platform::LoadResString(IDS_ACTION_CHOOSE);
+  words.listName = platform::LoadResString(IDS_LIST_NAME);
   return words;
 }

@@ -22,6 +22,7 @@ struct RowWords {
   std::string unavailable;  // a row that cannot be chosen ("選択できません")
   std::string paperPath;    // what the paper feed path is called (the title of its column)
   std::string choose;       // the name of a row's default action, choosing it ("選択")
+  std::string listName;     // what the list itself is called ("用紙一覧")
 };
 
 // The word for a row that shows the state image `state`; empty for an index no row shows.

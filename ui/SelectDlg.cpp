@@ -425,6 +425,9 @@ void SelectDlg::OnDestroy() {
 
 void SelectDlg::OnSave() {
   HWND hwnd = GetHwnd();
+  // The preset asked about is the one sent: messages the question's loop handles (a posted
+  // click, a refresh) may move the chosen row meanwhile.
+  const int preset = static_cast<int>(m_listPresets.GetItemData(m_nCurrent));
   std::string text =
       platform::FormatInsert(platform::LoadResString(IDS_CONFIRM_TEXT), m_listPresets.GetItemText(m_nCurrent, 0));
   std::string caption = platform::LoadResString(IDS_CONFIRM_CAPTION);
@@ -433,15 +436,15 @@ void SelectDlg::OnSave() {
     Trace("user: Save declined at the confirmation");
     return;
   }
-  Trace("user: Save confirmed for preset " + std::to_string(m_listPresets.GetItemData(m_nCurrent)));
+  Trace("user: Save confirmed for preset " + std::to_string(preset));
 
-  const bool selected = SelectOnPrinter();
+  const bool selected = SelectOnPrinter(preset);
   Trace(selected ? "select command sent" : "select command failed");
   if (!selected) platform::ShowMessageBox(hwnd, platform::LoadResString(IDS_SELECT_FAILED));
   SaveColumnWidths();
   platform::Dialog::OnOK();
 }
 
-bool SelectDlg::SelectOnPrinter() {
-  return SelectPresetOnPrinter(m_strPrinter, static_cast<int>(m_listPresets.GetItemData(m_nCurrent)), m_pTrace);
-}
+bool SelectDlg::SelectOnPrinter() { return SelectOnPrinter(static_cast<int>(m_listPresets.GetItemData(m_nCurrent))); }
+
+bool SelectDlg::SelectOnPrinter(int preset) { return SelectPresetOnPrinter(m_strPrinter, preset, m_pTrace); }

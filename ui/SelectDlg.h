@@ -72,6 +72,8 @@ class SelectDlg : public platform::Dialog {
   // Sends the select command for the chosen row's preset once, on the printer's channel of type
   // code 1. True when the channel library took the bytes.
   bool SelectOnPrinter();
+  // The same for the preset numbered `preset`, whichever row is chosen now.
+  bool SelectOnPrinter(int preset);
 
  protected:
   void DoDataExchange(bool saveAndValidate) override;

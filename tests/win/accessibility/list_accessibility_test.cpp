@@ -20,6 +20,7 @@ RowWords Words() {
   words.unavailable = u8"選択できません";
   words.paperPath = u8"給紙方法";
   words.choose = u8"選択";
+  words.listName = u8"用紙一覧";
   return words;
 }
 
@@ -111,6 +112,44 @@ TEST_F(ListAccessibilityTest, RowsInWordsAndTheirDefaultAction) {
   ASSERT_EQ(S_OK, object->accDoDefaultAction(Child(2)));
   EXPECT_EQ(1, chosen_);
   EXPECT_EQ(E_INVALIDARG, object->accDoDefaultAction(Child(3)));
+  object->Release();
+}
+
+// The list itself has a name and no description or default action of its own.
+TEST_F(ListAccessibilityTest, TheListItselfIsNamed) {
+  IAccessible* object = Request();
+  ASSERT_NE(nullptr, object);
+  BSTR text = nullptr;
+  ASSERT_EQ(S_OK, object->get_accName(Child(CHILDID_SELF), &text));
+  EXPECT_EQ(L"用紙一覧", TakeText(text));
+  EXPECT_EQ(S_FALSE, object->get_accDescription(Child(CHILDID_SELF), &text));
+  EXPECT_EQ(nullptr, text);
+  EXPECT_EQ(S_FALSE, object->get_accDefaultAction(Child(CHILDID_SELF), &text));
+  EXPECT_EQ(nullptr, text);
+  object->Release();
+}
+
+// A modal box disables the window it belongs to: while the list or its window takes no input,
+// a reader's actions are refused as a click would be, and the list says it is unavailable.
+TEST_F(ListAccessibilityTest, ActionsAreRefusedWhileTheListOrItsWindowTakesNoInput) {
+  IAccessible* object = Request();
+  ASSERT_NE(nullptr, object);
+  for (HWND disabled : {parent_, list_.GetHwnd()}) {
+    SCOPED_TRACE(disabled == parent_ ? "window disabled" : "list disabled");
+    ::EnableWindow(disabled, FALSE);
+    EXPECT_EQ(E_FAIL, object->accDoDefaultAction(Child(1)));
+    EXPECT_EQ(E_FAIL, object->accSelect(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, Child(1)));
+    VARIANT state;
+    ASSERT_EQ(S_OK, object->get_accState(Child(CHILDID_SELF), &state));
+    EXPECT_TRUE(state.lVal & STATE_SYSTEM_UNAVAILABLE);
+    EXPECT_EQ(-1, chosen_);
+    ::EnableWindow(disabled, TRUE);
+  }
+  VARIANT state;
+  ASSERT_EQ(S_OK, object->get_accState(Child(CHILDID_SELF), &state));
+  EXPECT_FALSE(state.lVal & STATE_SYSTEM_UNAVAILABLE);
+  ASSERT_EQ(S_OK, object->accSelect(SELFLAG_TAKESELECTION, Child(1)));
+  EXPECT_EQ(0, chosen_);
   object->Release();
 }
 

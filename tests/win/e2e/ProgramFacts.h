@@ -9,6 +9,7 @@
 namespace shown {
 constexpr const char* kDialogCaption = "用紙選択";
 constexpr const char* kConfirmCaption = "用紙選択確認";
+constexpr const char* kListName = "用紙一覧";
 constexpr const char* kProgramTitle = "Trellum";
 constexpr const char* kLoadFailed = "プリンタからの用紙情報取得に失敗しました。";
 constexpr const char* kSelectFailed = "プリンタの用紙選択に失敗しました。";

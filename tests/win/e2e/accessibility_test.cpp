@@ -187,6 +187,7 @@ class AccessibilityTest : public EndToEndTest {
 TEST_F(AccessibilityTest, EveryRowIsHeardWithItsNameStateAndPaperPath) {
   ASSERT_NO_FATAL_FAILURE(Open(kMixedPrinter, kMixedProfile, kMixedFaults));
   EXPECT_EQ(ROLE_SYSTEM_LIST, reader_->Role(CHILDID_SELF));
+  EXPECT_EQ(shown::kListName, reader_->Name(CHILDID_SELF));
   ASSERT_EQ(static_cast<long>(std::size(kMixedHeard)), reader_->Count());
   for (long id = 1; id <= reader_->Count(); ++id) {
     SCOPED_TRACE(id);
@@ -291,6 +292,32 @@ TEST_F(AccessibilityTest, TheDefaultActionAndTheSelectionChooseARowAsAClickDoes)
   EXPECT_EQ(VT_I4, selection.vt);
   EXPECT_EQ(6, selection.lVal);
   CloseWithEscape();
+}
+
+// Save's question disables the dialog: a reader cannot choose another row behind it, and
+// whatever happens to the list meanwhile, OK sends the preset the question named.
+TEST_F(AccessibilityTest, WhileSavesQuestionIsOpenTheListRefusesActionsAndSaveSendsTheAskedPreset) {
+  ASSERT_NO_FATAL_FAILURE(Open(kMixedPrinter, kMixedProfile, kMixedFaults));
+  list_->Click(1);
+  ASSERT_TRUE(WaitUntilHandled(dialog_, kHandledTimeoutMs));
+  ASSERT_EQ(kChosen, list_->StateImage(1));
+  PostClick(::GetDlgItem(dialog_, kSaveId));
+  HWND box = program_.WaitForWindow(shown::kConfirmCaption, kWindowTimeoutMs);
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(shown::Confirmation("1 納品書"), MessageBoxText(box));
+
+  EXPECT_EQ(E_FAIL, reader_->get()->accDoDefaultAction(Child(6)));
+  EXPECT_EQ(E_FAIL, reader_->get()->accSelect(SELFLAG_TAKEFOCUS | SELFLAG_TAKESELECTION, Child(6)));
+  EXPECT_TRUE(reader_->State(CHILDID_SELF) & STATE_SYSTEM_UNAVAILABLE);
+  ASSERT_TRUE(WaitUntilHandled(dialog_, kHandledTimeoutMs));
+  EXPECT_EQ(kAvailable, list_->StateImage(5));
+
+  // A click that reaches the list behind the question still moves the chosen row.
+  list_->Click(5);
+  ASSERT_TRUE(WaitUntil([&] { return list_->StateImage(5) == kChosen; }, kHandledTimeoutMs));
+  PostClick(::GetDlgItem(box, IDOK));
+  ASSERT_TRUE(program_.WaitForExit(kWindowTimeoutMs));
+  EXPECT_EQ(SelectFrame(1), SelectChannelLog());
 }
 
 TEST_F(AccessibilityTest, LocationHitTestAndNavigationFollowTheListsRows) {
