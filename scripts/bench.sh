@@ -90,11 +90,11 @@ done
 
 echo "Emulator: native, port $(cat "$WORK/port"); Wine $TRELLUM_TEST_ARCH; $(nproc) CPU(s); load average $(cut -d' ' -f1-3 /proc/loadavg)"
 set +e
-ZQAPI_INI=$(winpath "$WORK/ZQAPI.ini") "$WINELOADER" "$BENCH" "$RUNS" "$(winpath "$WORK/load-times.dat")" \
+ZQAPI_INI=$(winpath "$WORK/ZQAPI.ini") wine "$BENCH" "$RUNS" "$(winpath "$WORK/load-times.dat")" \
   </dev/null 2>&1 | iconv -f CP932 -t UTF-8 | tr -d '\r'
 status=${PIPESTATUS[0]}
 if [ "$status" -eq 0 ]; then
-  ZQAPI_INI=$(winpath "$WORK/ZQAPI.ini") "$WINELOADER" "$FLEET_BENCH" "$RUNS" "$(winpath "$TRELLUM_CMD")" \
+  ZQAPI_INI=$(winpath "$WORK/ZQAPI.ini") wine "$FLEET_BENCH" "$RUNS" "$(winpath "$TRELLUM_CMD")" \
     </dev/null 2>&1 | iconv -f CP932 -t UTF-8 | tr -d '\r'
   status=${PIPESTATUS[0]}
 fi

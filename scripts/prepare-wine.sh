@@ -2,7 +2,7 @@
 # Creates the project's Wine prefix once (Japanese font, Wine's own fonts, font substitute)
 # and the host locale Wine needs; quick when all is there. --locale-only: just the locale.
 set -euo pipefail
-# The locale first: wine-env.sh exports LC_ALL with it.
+# The locale first: every Wine process runs with it (wine-env.sh).
 "$(dirname "$0")/make-locale.sh"
 [ "${1:-}" = --locale-only ] && exit 0
 source "$(dirname "$0")/wine-env.sh"

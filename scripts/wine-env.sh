@@ -25,18 +25,23 @@ export TRELLUM_TEST_BUILD=$TRELLUM_ROOT/build/test-$TRELLUM_TEST_ARCH
 export WINEDEBUG=${WINEDEBUG:--all}
 # A real Japanese locale gives the ANSI code page 932 with intact non-ASCII arguments. Wine takes
 # the code page from LC_ALL as a process starts: TRELLUM_WINE_LOCALE=C.UTF-8 gives code page
-# 1252, as on a Western Windows (the tests that prove the program on any code page).
-export LC_ALL=${TRELLUM_WINE_LOCALE:-ja_JP.UTF-8}
+# 1252, as on a Western Windows (the tests that prove the program on any code page). Only Wine's
+# processes get it (and the Windows processes they start inherit it): the scripts' own lines,
+# apt and the compilers keep the caller's language. Start Wine only through wine, wineserver,
+# "${TRELLUM_WINE[@]}" (after timeout or env) or scripts/wine-exec, never "$WINELOADER" bare.
+export TRELLUM_WINE_LOCALE=${TRELLUM_WINE_LOCALE:-ja_JP.UTF-8}
+TRELLUM_WINE=(env "LC_ALL=$TRELLUM_WINE_LOCALE" "$WINELOADER")
+TRELLUM_WINESERVER=(env "LC_ALL=$TRELLUM_WINE_LOCALE" "$WINESERVER")
 # No Mono or Gecko installer prompts when the prefix is created.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
-wine() { "$WINELOADER" "$@"; }
-wineserver() { "$WINESERVER" "$@"; }
+wine() { "${TRELLUM_WINE[@]}" "$@"; }
+wineserver() { "${TRELLUM_WINESERVER[@]}" "$@"; }
 # Waits for every process of the prefix to end, within a bound (seconds, default 600; Wine's
 # first start under CPU emulation takes minutes): a hung Wine fails the script, never hangs it.
 trellum_wineserver_wait() {
   local limit=${1:-${TRELLUM_WINESERVER_WAIT:-600}} status=0
-  timeout -k 10 "$limit" "$WINESERVER" -w || status=$?
+  timeout -k 10 "$limit" "${TRELLUM_WINESERVER[@]}" -w || status=$?
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
     echo "Wine's processes did not end within $limit s (wineserver -w)" >&2
   fi

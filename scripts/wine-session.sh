@@ -25,7 +25,7 @@ trellum_wine_session_start() {
   # Start Wine's services now, outside ctest, so that none inherits ctest's pipes. A cold
   # wineserver takes up to a minute under CPU emulation; a hung one must not hang the run.
   local limit=${TRELLUM_WINE_WARMUP_TIMEOUT:-300} status=0
-  timeout "$limit" "$WINELOADER" cmd /c exit >/dev/null 2>&1 </dev/null || status=$?
+  timeout "$limit" "${TRELLUM_WINE[@]}" cmd /c exit >/dev/null 2>&1 </dev/null || status=$?
   if [ "$status" -eq 124 ]; then
     echo "Wine did not start within $limit s" >&2
     return 1
@@ -36,7 +36,7 @@ trellum_wine_session_start() {
 
 trellum_wine_session_stop() {
   source "$TRELLUM_ROOT/scripts/wine-env.sh"
-  timeout 60 "$WINESERVER" -k >/dev/null 2>&1 || true
+  timeout 60 "${TRELLUM_WINESERVER[@]}" -k >/dev/null 2>&1 || true
   if [ -n "$TRELLUM_XVFB_PID" ]; then
     kill "$TRELLUM_XVFB_PID" 2>/dev/null || true
     wait "$TRELLUM_XVFB_PID" 2>/dev/null || true

@@ -33,8 +33,8 @@ moved=0
 # ctest's open, on the session's display.
 restore() {
   if [ "$moved" = 1 ]; then
-    timeout 60 "$WINELOADER" reg delete "$X11_KEY" /v UseXVidMode /f >/dev/null 2>&1 </dev/null
-    timeout 60 "$WINESERVER" -k >/dev/null 2>&1 </dev/null
+    timeout 60 "${TRELLUM_WINE[@]}" reg delete "$X11_KEY" /v UseXVidMode /f >/dev/null 2>&1 </dev/null
+    timeout 60 "${TRELLUM_WINESERVER[@]}" -k >/dev/null 2>&1 </dev/null
   fi
   if [ -n "$xorg_pid" ]; then
     kill "$xorg_pid" 2>/dev/null
@@ -44,8 +44,8 @@ restore() {
   fi
   if [ "$moved" = 1 ] && [ -n "$session_display" ]; then
     export DISPLAY=$session_display
-    "$WINESERVER" -p >/dev/null 2>&1 </dev/null
-    timeout "${TRELLUM_WINE_WARMUP_TIMEOUT:-300}" "$WINELOADER" cmd /c exit >/dev/null 2>&1 </dev/null
+    "${TRELLUM_WINESERVER[@]}" -p >/dev/null 2>&1 </dev/null
+    timeout "${TRELLUM_WINE_WARMUP_TIMEOUT:-300}" "${TRELLUM_WINE[@]}" cmd /c exit >/dev/null 2>&1 </dev/null
   fi
   rm -rf "$work"
 }
@@ -130,17 +130,17 @@ echo "two monitors on $display"
 
 # The session's Wine ends; the prefix's Wine starts on the two-monitor display, its desktop
 # process reading the setting as it starts.
-timeout 60 "$WINESERVER" -k >/dev/null 2>&1 </dev/null
+timeout 60 "${TRELLUM_WINESERVER[@]}" -k >/dev/null 2>&1 </dev/null
 export DISPLAY=$display
 moved=1
-timeout 120 "$WINELOADER" reg add "$X11_KEY" /v UseXVidMode /d N /f >/dev/null 2>&1 </dev/null
-timeout 60 "$WINESERVER" -w >/dev/null 2>&1 </dev/null
-"$WINESERVER" -p >/dev/null 2>&1 </dev/null
-if ! timeout "${TRELLUM_WINE_WARMUP_TIMEOUT:-300}" "$WINELOADER" cmd /c exit >/dev/null 2>&1 </dev/null; then
+timeout 120 "${TRELLUM_WINE[@]}" reg add "$X11_KEY" /v UseXVidMode /d N /f >/dev/null 2>&1 </dev/null
+timeout 60 "${TRELLUM_WINESERVER[@]}" -w >/dev/null 2>&1 </dev/null
+"${TRELLUM_WINESERVER[@]}" -p >/dev/null 2>&1 </dev/null
+if ! timeout "${TRELLUM_WINE_WARMUP_TIMEOUT:-300}" "${TRELLUM_WINE[@]}" cmd /c exit >/dev/null 2>&1 </dev/null; then
   echo "note: Wine's warm-up on $display did not end cleanly" >&2
 fi
 
 # Within ctest's time-out, so that this script, not ctest, ends the X server.
-timeout "${TRELLUM_MONITORS_TIMEOUT:-480}" "$WINELOADER" "$@"
+timeout "${TRELLUM_MONITORS_TIMEOUT:-480}" "${TRELLUM_WINE[@]}" "$@"
 status=$?
 exit $status

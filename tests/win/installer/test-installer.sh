@@ -21,8 +21,8 @@ note() { echo "-- $*"; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/trellum-msi.XXXXXX")
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
-run_wine() { timeout -k 10 120 "$WINELOADER" "$@" </dev/null 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
-msiexec() { timeout -k 10 300 "$WINELOADER" msiexec "$@" </dev/null >/dev/null 2>&1; }
+run_wine() { timeout -k 10 120 "${TRELLUM_WINE[@]}" "$@" </dev/null 2>/dev/null | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+msiexec() { timeout -k 10 300 "${TRELLUM_WINE[@]}" msiexec "$@" </dev/null >/dev/null 2>&1; }
 reg_has() { run_wine reg query "$1" /reg:32 >/dev/null; }
 reg_value() { run_wine reg query "$1" /v "$2" /reg:32 | awk -v n="$2" '$1 == n {print $NF}'; }
 property() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' -v k="$2" '$1 == k {print $2}'; }
