@@ -139,13 +139,28 @@ TEST_F(CmdTest, CurrentShowsTheChosenPresetAlone) {
   EXPECT_EQ(text.out, u8"No.  State    Name      Paper feed path\r\n  2  current  2 請求書  カット紙\r\n");
 }
 
-TEST_F(CmdTest, CurrentWithoutACurrentPresetIsRefused) {
-  ServePrinter("channel 0x10010003 1\nchannel 1 1\npreset 1 name=\"A\" path=1 state=2\n",
-               "SlipMax=1\r\nPrnDll=\"TrellumDemoDriver.dll\"\r\n");
-  CmdResult result = Run("current");
-  EXPECT_EQ(result.exitCode, 6u);
-  EXPECT_EQ(result.out, "");
-  ExpectOneErrorLine(result, "no preset is current");
+// With no stored preset current the printer is in its plain state, row 0, as the dialog shows it
+// chosen: the first ensure of 0 sends the select of 0, the second finds it current and sends
+// nothing, and current gives row 0.
+TEST_F(CmdTest, RowZeroIsCurrentWhenNoStoredPresetIs) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
+  struct Case {
+    const char* verb;
+    const char* extra;
+    const char* out;  // a part of standard output
+    std::string selectLog;
+  } cases[] = {
+      {"ensure", "/N 0 /YES /FORMAT json", u8"\"before\": {\"number\": 2, \"name\": \"請求書\"", SelectFrame(0)},
+      {"ensure", "/N 0 /YES /FORMAT json", "\"changed\": false}", SelectFrame(0)},
+      {"current", "/FORMAT csv", u8"paperPath\r\n0,current,[通常],,\r\n", SelectFrame(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.verb) + " " + c.extra);
+    CmdResult result = Run(c.verb, c.extra);
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+    EXPECT_EQ(SelectChannelLog(), c.selectLog);
+  }
 }
 
 TEST_F(CmdTest, SelectWithYesSendsTheDialogsFrameAndTheListFollows) {
