@@ -1,6 +1,7 @@
 // Printer: requests, selects, the reply format and the state file.
 #include "emulator/Printer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "emulator/AtomicFile.h"
@@ -51,6 +52,11 @@ bool Printer::Opens(std::uint32_t type) const {
     if (c.type == type) return true;
   }
   return false;
+}
+
+bool Printer::HangsOpen(std::uint32_t type) const {
+  const auto& hung = config_.faults.hungOpens;
+  return std::find(hung.begin(), hung.end(), type) != hung.end();
 }
 
 std::string Printer::Record(int number) const {

@@ -45,6 +45,8 @@ class Printer {
   int ListDelayMs() const { return config_.faults.listDelayMs; }
   // False when the printer has no channel of that type or refuses to open it.
   bool Opens(std::uint32_t type) const;
+  // True when the open of a channel of that type is never answered.
+  bool HangsOpen(std::uint32_t type) const;
 
   // Handles the bytes of one send on a channel of the session's type.
   Outcome OnData(Session& session, const std::string& bytes);

@@ -833,6 +833,20 @@ TEST_F(CmdTest, ATimeoutJustBeforeTheSelectSendsNothing) {
   EXPECT_EQ(text.find("ZQOpenChannel(1, ", text.find("loaded ")), std::string::npos) << text;
 }
 
+// A library that hangs opening the select's channel: until the frame is handed to the library,
+// the time-out wins with 8 and its one line, and no select frame reaches the printer.
+TEST_F(CmdTest, ATimeoutWhileTheSelectChannelOpensSendsNothing) {
+  ServePrinter(kMixedPrinter, kMixedProfile, {"--fault", "no-cm-at=5", "--fault", "hang-open=1"});
+  TraceFile trace;
+  CmdResult result =
+      Run("select", "/N 6 /YES /TIMEOUT " + std::to_string(ScaledSeconds(3)) + " /TRACE \"" + trace.path() + "\"");
+  ASSERT_TRUE(result.ended);
+  ASSERT_NE(trace.text().find("loaded "), std::string::npos) << trace.text();
+  EXPECT_EQ(result.exitCode, 8u) << result.err;
+  ExpectOneErrorLine(result, "waiting for the printer's select channel");
+  EXPECT_EQ(SelectChannelLog(), "");
+}
+
 // A library that hangs in its last release: the command still ends at its time-out. A list ends
 // with 8; a select that was sent and accepted keeps its 0, with a line that says so.
 TEST_F(CmdTest, ALibraryThatHangsInItsReleaseIsInsideTheBound) {
