@@ -365,24 +365,35 @@ int CmdApp::Select(const std::vector<PresetRow>& rows) {
     if (answer == 0) return Fail(ExitUsage, "preset " + std::to_string(number) + " was not selected");
   }
   if (m_host.IsCancelRequested()) return Cancelled("cancelled; nothing was selected");
+  if (const int code = SendSelect(number)) return code;
+  m_trace.Write("select command sent for preset " + std::to_string(number) + " and accepted");
+  return WriteChoice(before, *row, true);
+}
+
+int CmdApp::SendSelect(int number) {
   WaitingFor("the printer's channel list");
-  bool decided = false;
-  const bool sent = SelectPresetOnPrinter(m_args.printer, number, &m_trace, [this, &decided] {
-    decided = BeginSelect();
-    return decided;
-  });
-  if (!decided) return Cancelled("cancelled; nothing was selected");
+  PresetSelect select(m_args.printer, number, &m_trace);
+  select.FetchChannels();
+  // Until the frame is handed to the library, a cancel or a time-out wins: nothing went out.
+  if (m_host.IsCancelRequested()) return Cancelled("cancelled; nothing was selected");
+  WaitingFor("the printer's select channel to open");
+  const bool opened = select.OpenChannel();
+  if (!opened && !m_host.IsCancelRequested() && !m_bTimedOut) {
+    return Fail(ExitSelectFailed, "sending the select command for preset " + std::to_string(number) +
+                                      " failed: the printer's select channel did not open; nothing was sent");
+  }
+  if (!opened || !BeginSelect()) return Cancelled("cancelled; nothing was selected");
+  const bool sent = select.Send();
   {
     std::lock_guard<std::mutex> hold(m_decision);
     m_nSentCode = sent ? ExitDone : ExitSelectFailed;
     m_stage = Stage::Sent;
-    m_pszWaitingFor = "the output to be written";
+    m_pszWaitingFor = "the printer's select channel to close";
   }
   if (!sent) {
     return Fail(ExitSelectFailed, "sending the select command for preset " + std::to_string(number) + " failed");
   }
-  m_trace.Write("select command sent for preset " + std::to_string(number) + " and accepted");
-  return WriteChoice(before, *row, true);
+  return ExitDone;
 }
 
 int CmdApp::WriteChoice(const PresetRow* before, const PresetRow& chosen, bool changed) {

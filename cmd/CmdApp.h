@@ -53,9 +53,12 @@ class CmdApp : public ConsoleControlTarget {
   int Current(const std::vector<PresetRow>& rows);
   // select and ensure.
   int Select(const std::vector<PresetRow>& rows);
-  // The one point where a select is decided, once the printer's channels are known: false when
-  // a Ctrl+C or the time-out came first (nothing is sent); true when the command is on its way,
-  // which they no longer stop.
+  // The select's channel opened, then its frame handed to the library: 0 when the library took
+  // it, else the run's exit code with its line. The channel closes before it returns.
+  int SendSelect(int number);
+  // The one point where a select is decided, once its channel is open, just before its frame is
+  // handed to the library (ZQSend): false when a Ctrl+C or the time-out came first (nothing is
+  // sent); true when the command is on its way, which they no longer stop.
   bool BeginSelect();
   // After the select's decision, what a late Ctrl+C or time-out adds: one line on standard
   // error. Runs under m_decision.

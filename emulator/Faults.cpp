@@ -12,6 +12,7 @@ const char* Faults::Help() {
          "  empty-at=K        the reply to request K is empty (0 bytes)\n"
          "  send-fail-at=K    request K is refused: the library's send fails\n"
          "  refuse-open=TYPE  opening the channel of TYPE is refused (may be repeated)\n"
+         "  hang-open=TYPE    opening the channel of TYPE is never answered (may be repeated)\n"
          "  list-fails        the channel list is refused\n"
          "  list-delay-ms=N   the channel list comes N ms after it was asked for\n";
 }
@@ -33,13 +34,13 @@ bool Faults::Set(const std::string& faultText, std::string& error) {
       listFails = true;
     return true;
   }
-  if (name == "refuse-open") {
+  if (name == "refuse-open" || name == "hang-open") {
     std::uint32_t type = 0;
     if (!TextNumber::Parse(value, 0xFFFFFFFFu, type)) {
-      error = "fault 'refuse-open' needs a channel type code, e.g. refuse-open=0x10010003";
+      error = "fault '" + name + "' needs a channel type code, e.g. " + name + "=0x10010003";
       return false;
     }
-    refusedOpens.push_back(type);
+    (name == "refuse-open" ? refusedOpens : hungOpens).push_back(type);
     return true;
   }
   struct Counted {
@@ -67,6 +68,6 @@ bool Faults::Set(const std::string& faultText, std::string& error) {
   }
   error = "unknown fault '" + name +
           "' (known: delay-ms, silent, silent-from, drop-at, no-cm-at, empty-at, "
-          "send-fail-at, refuse-open, list-fails, list-delay-ms)";
+          "send-fail-at, refuse-open, hang-open, list-fails, list-delay-ms)";
   return false;
 }

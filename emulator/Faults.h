@@ -16,6 +16,7 @@ struct Faults {
   bool listFails = false;                   // the channel list is refused
   int listDelayMs = 0;                      // the channel list comes this long after it was asked for
   std::vector<std::uint32_t> refusedOpens;  // channel types whose open is refused
+  std::vector<std::uint32_t> hungOpens;     // channel types whose open is never answered
 
   // Applies one fault written as "name" or "name=value" (see Help). False with a message in
   // error when the text names no fault or its value is out of range.

@@ -1,6 +1,7 @@
 // Printer: requests, selects, the reply format and the state file.
 #include "emulator/Printer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "emulator/AtomicFile.h"
@@ -30,9 +31,7 @@ PrinterConfig::Preset* Printer::Find(int number) {
   return nullptr;
 }
 
-const PrinterConfig::Preset* Printer::Find(int number) const {
-  return const_cast<Printer*>(this)->Find(number);
-}
+const PrinterConfig::Preset* Printer::Find(int number) const { return const_cast<Printer*>(this)->Find(number); }
 
 std::string Printer::ChannelRecords() const {
   std::string records;
@@ -55,6 +54,11 @@ bool Printer::Opens(std::uint32_t type) const {
   return false;
 }
 
+bool Printer::HangsOpen(std::uint32_t type) const {
+  const auto& hung = config_.faults.hungOpens;
+  return std::find(hung.begin(), hung.end(), type) != hung.end();
+}
+
 std::string Printer::Record(int number) const {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string record(kRecordSize, '\0');
@@ -70,10 +74,14 @@ std::string Printer::Record(int number) const {
 
 int Printer::Current() const {
   std::lock_guard<std::mutex> lock(mutex_);
+  return CurrentLocked();
+}
+
+int Printer::CurrentLocked() const {
   for (const auto& p : config_.presets) {
     if (p.state == 1) return p.number;
   }
-  return -1;
+  return 0;
 }
 
 std::string Printer::Notation(const std::string& bytes) {
@@ -137,7 +145,7 @@ void Printer::Execute(Session& session, const RequestParser::Command& command, i
     session.pendingSelect = -1;
     std::lock_guard<std::mutex> lock(mutex_);
     std::string error;
-    if (!Find(number) || Find(number)->state == 0) {
+    if (number != 0 && (!Find(number) || Find(number)->state == 0)) {
       outcome.notes.push_back("SV ignored: preset " + std::to_string(number) + " is not defined");
     } else if (Select(number) && !SaveState(error)) {
       outcome.notes.push_back(error);
@@ -174,22 +182,22 @@ Printer::Outcome Printer::OnData(Session& session, const std::string& bytes) {
 }
 
 bool Printer::Select(int number) {
-  PrinterConfig::Preset* chosen = Find(number);
-  if (chosen->state == 1) return false;
+  // Preset 0 is the printer's plain state: selecting it leaves no stored preset current.
+  PrinterConfig::Preset* chosen = number == 0 ? nullptr : Find(number);
+  if (chosen && chosen->state == 1) return false;
+  bool changed = chosen != nullptr;
   for (auto& p : config_.presets) {
-    if (p.state == 1) p.state = 2;
+    if (p.state != 1) continue;
+    p.state = 2;
+    changed = true;
   }
-  chosen->state = 1;
-  return true;
+  if (chosen) chosen->state = 1;
+  return changed;
 }
 
 bool Printer::SaveState(std::string& error) const {
   if (stateFile_.empty()) return true;
-  int current = -1;
-  for (const auto& p : config_.presets) {
-    if (p.state == 1) current = p.number;
-  }
-  return AtomicFile::Write(stateFile_, "current " + std::to_string(current) + "\n", error);
+  return AtomicFile::Write(stateFile_, "current " + std::to_string(CurrentLocked()) + "\n", error);
 }
 
 bool Printer::LoadState(std::string& error) {
@@ -204,7 +212,7 @@ bool Printer::LoadState(std::string& error) {
     return false;
   }
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!Find(static_cast<int>(number))) {
+  if (number != 0 && !Find(static_cast<int>(number))) {
     error = stateFile_ + ":1: preset " + std::to_string(number) + " is not defined in the printer file";
     return false;
   }

@@ -45,6 +45,8 @@ class Printer {
   int ListDelayMs() const { return config_.faults.listDelayMs; }
   // False when the printer has no channel of that type or refuses to open it.
   bool Opens(std::uint32_t type) const;
+  // True when the open of a channel of that type is never answered.
+  bool HangsOpen(std::uint32_t type) const;
 
   // Handles the bytes of one send on a channel of the session's type.
   Outcome OnData(Session& session, const std::string& bytes);
@@ -52,7 +54,7 @@ class Printer {
   // The 29-byte record of a preset: number, name (20 bytes, 00-padded), path code (high byte
   // first), 5 bytes 00, state. A preset not defined has only its number and state 0.
   std::string Record(int number) const;
-  // The number of the preset of state 1, or -1.
+  // The number of the preset of state 1; 0 (the plain state) when none is.
   int Current() const;
 
   // The reply to a "CM" request on a channel type: header, "CM:", the record in the command
@@ -67,8 +69,10 @@ class Printer {
   const PrinterConfig::Preset* Find(int number) const;
   void Execute(Session& session, const RequestParser::Command& command, int request, Outcome& outcome);
   std::string ReplyFor(std::uint32_t type, int number, int request) const;
-  // Makes a defined preset current; false when nothing changed.
+  // Makes a defined preset current and the others not, or for 0 none; false when nothing
+  // changed.
   bool Select(int number);
+  int CurrentLocked() const;
   bool SaveState(std::string& error) const;
 
   mutable std::mutex mutex_;

@@ -95,6 +95,13 @@ void Server::Serve(Socket connection, const std::atomic<bool>& stop) {
       SendFrame(connection, WireFrame::List, p.ChannelRecords());
     return;
   }
+  if (p.HangsOpen(type)) {
+    // No answer: the connection is held until the library gives up or the emulator stops.
+    char chunk[256];
+    int n = Socket::kTimedOut;
+    while (!stop && (n == Socket::kTimedOut || n > 0)) n = connection.Receive(chunk, sizeof chunk, kPollMs);
+    return;
+  }
   if (!p.Opens(type)) {
     SendFrame(connection, WireFrame::Refused, "open refused");
     return;

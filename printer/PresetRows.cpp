@@ -60,10 +60,19 @@ const PresetRow* FindCurrentRow(const std::vector<PresetRow>& rows) {
   return current;
 }
 
-void SettleCurrent(std::vector<PresetRow>& rows) {
+const PresetRow* ChosenRow(const std::vector<PresetRow>& rows) {
   const PresetRow* current = FindCurrentRow(rows);
+  return current || rows.empty() ? current : &rows.front();
+}
+
+void SettleCurrent(std::vector<PresetRow>& rows) {
+  const PresetRow* chosen = ChosenRow(rows);
   for (PresetRow& row : rows) {
-    if (row.state == PresetState::Current && &row != current) row.state = PresetState::Available;
+    if (&row == chosen) {
+      row.state = PresetState::Current;
+    } else if (row.state == PresetState::Current) {
+      row.state = PresetState::Available;
+    }
   }
 }
 

@@ -38,14 +38,18 @@ struct PresetRowSources {
 // The first row (preset 0), then one row per record long enough to hold a name, in list order.
 std::vector<PresetRow> BuildPresetRows(const SlipMemoryList& presets, const PresetRowSources& sources);
 
-// Leaves only the row that FindCurrentRow names current: an earlier row the printer also marks
-// current becomes available, as the dialog shows it once the later one is chosen.
+// Leaves only the row that ChosenRow names current, as the dialog shows the list: an earlier row
+// the printer also marks current becomes available, and with no preset current the first row
+// (the printer's plain state) is.
 void SettleCurrent(std::vector<PresetRow>& rows);
 // True for the states the dialog lets the user choose.
 bool IsSelectable(PresetState state);
 // The row the dialog shows chosen among the presets: the last one the printer marks current;
 // null when none is.
 const PresetRow* FindCurrentRow(const std::vector<PresetRow>& rows);
+// The row the dialog starts with chosen: FindCurrentRow's, else the first row (preset 0, which
+// a select returns the printer to); null only for no rows.
+const PresetRow* ChosenRow(const std::vector<PresetRow>& rows);
 // The row with that preset number; null when there is none.
 const PresetRow* FindRow(const std::vector<PresetRow>& rows, int number);
 // "current", "available", "unavailable" or "undefined".

@@ -16,16 +16,21 @@ bool HasCommandChannel(const std::string& printer, platform::TraceLog* trace) {
   return channels.IsChannelAvailable(ChannelCommandRaw) || channels.IsChannelAvailable(ChannelCommand);
 }
 
-bool SelectPresetOnPrinter(const std::string& printer, int number, platform::TraceLog* trace,
-                           const std::function<bool()>& goAhead) {
-  SlipMemory preset(number);
-  // A printer object of its own: nothing of the load is reused.
-  ZQPrinter channels(printer.c_str(), 1, trace);
-  // The channel list may take seconds; the decision waits for it, so that what is decided is
-  // only the opening of the channel and the send.
-  channels.QueryChannel(ChannelData);
-  if (goAhead && !goAhead()) return false;
-  return SendInEnvelope(preset.SelectCommand(), channels, ChannelData) >= 0;
+PresetSelect::PresetSelect(const std::string& printer, int number, platform::TraceLog* trace)
+    : m_nNumber(number), m_channels(printer.c_str(), 1, trace) {}
+
+void PresetSelect::FetchChannels() { m_channels.QueryChannel(ChannelData); }
+
+bool PresetSelect::OpenChannel() { return m_channels.OpenChannel(ChannelData); }
+
+bool PresetSelect::Send() {
+  return SendInEnvelope(SlipMemory(m_nNumber).SelectCommand(), m_channels, ChannelData) >= 0;
+}
+
+bool SelectPresetOnPrinter(const std::string& printer, int number, platform::TraceLog* trace) {
+  PresetSelect select(printer, number, trace);
+  // A failed open is not tried again by the send.
+  return select.OpenChannel() && select.Send();
 }
 
 int SendInEnvelope(BinaryData command, ZQPrinter& printer, DWORD typeCode) {

@@ -52,6 +52,8 @@ WORD ZQPrinter::QueryChannel(DWORD typeCode) {
 
 bool ZQPrinter::IsChannelAvailable(DWORD typeCode) { return (QueryChannel(typeCode) & kChannelAvailable) != 0; }
 
+bool ZQPrinter::OpenChannel(DWORD typeCode) { return GetChannelHandle(typeCode) != -1; }
+
 int ZQPrinter::Send(const BinaryData& data, DWORD typeCode) {
   const int handle = GetChannelHandle(typeCode);
   if (handle == -1) return ResultNoChannel;

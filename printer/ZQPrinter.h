@@ -41,6 +41,9 @@ class ZQPrinter {
   WORD QueryChannel(DWORD typeCode);
   // True when the first channel of that type code is there and its status says it is available.
   bool IsChannelAvailable(DWORD typeCode);
+  // Opens the channel of that type code now, as a first send or receive would: false when there
+  // is none or it does not open.
+  bool OpenChannel(DWORD typeCode);
   // Sends the bytes on the channel of that type code: the library's result, or ResultNoChannel.
   int Send(const BinaryData& data, DWORD typeCode);
   // Receives one reply into buffer, waiting up to timeout ms: its length, ResultNoChannel

@@ -182,8 +182,11 @@ bool SelectDlg::BuildList() {
   m_listPresets.InsertItem(0, rows.front().text, 0, platform::StateImageBits(StateChosen) | kSelectedAndFocused,
                            LVIS_STATEIMAGEMASK | kSelectedAndFocused);
   for (size_t row = 1; row < rows.size(); ++row) AddPresetRow(static_cast<int>(row), rows[row]);
-  // The printer's current preset starts chosen; of two, the later one.
-  if (const PresetRow* current = FindCurrentRow(rows)) ChooseRow(static_cast<int>(current - rows.data()));
+  // The printer's current preset starts chosen; of two, the later one. The first row is chosen
+  // already.
+  if (const PresetRow* chosen = ChosenRow(rows); chosen != &rows.front()) {
+    ChooseRow(static_cast<int>(chosen - rows.data()));
+  }
   // The chosen row is the printer's current preset now, not a choice of the user's.
   m_bUserChose = false;
   return true;

@@ -34,20 +34,65 @@ std::string Describe(const std::vector<RequestParser::Command>& commands) {
 }
 
 TEST(EmulatorRequestParser, CommandsOfEachChannelType) {
-  struct Case { const char* what; std::uint32_t type; std::vector<std::string> feeds; std::string commands; std::size_t skipped; } cases[] = {
-    {"bare request", kRaw, {B("CM\x02\x00\x01\x03", 6)}, "CM(2)", 0},
-    {"two requests in one send", kRaw, {B("CM\x02\x00\x01\x03" "CM\x02\x00\x01\x04", 12)}, "CM(2)CM(2)", 0},
-    {"a request cut across sends", kRaw, {"C", B("M\x02", 2), B("\x00\x01", 2), "\x03"}, "CM(2)", 0},
-    {"garbage before a request", kRaw, {B("\x00zCM\x00\x00", 6)}, "CM(0)", 2},
-    {"framed request", kFramed, {B("\x03\x00\x07\x00" "CM\x02\x00\x01\x03", 10)}, "CM(2)", 0},
-    {"frame cut across sends", kFramed, {B("\x03\x00", 2), B("\x07\x00" "CM\x02", 5), B("\x00\x01\x03", 3)}, "CM(2)", 0},
-    {"a frame holding two commands", kFramed, {B("\x03\x00\x09\x00" "SV\x00\x00" "SV\x00\x00", 12)}, "SV(0)SV(0)", 0},
-    // The last byte, 03, may start a frame: it waits for more.
-    {"a bare request on a framed channel", kFramed, {B("CM\x02\x00\x01\x03", 6)}, "", 5},
-    {"select in remote mode", kData, {kEnter + B("CN\x02\x00\x00\x03" "SV\x00\x00", 10) + kLeave}, "CN(2r)SV(0r)", 0},
-    {"select outside remote mode", kData, {B("CN\x02\x00\x00\x03", 6)}, "", 6},
-    {"envelope cut across sends", kData, {kEnter.substr(0, 5), kEnter.substr(5) + "SV", B("\x00\x00", 2)}, "SV(0r)", 0},
-    {"after leaving remote mode", kData, {kEnter + kLeave + B("SV\x00\x00", 4)}, "", 4},
+  struct Case {
+    const char* what;
+    std::uint32_t type;
+    std::vector<std::string> feeds;
+    std::string commands;
+    std::size_t skipped;
+  } cases[] = {
+      {"bare request", kRaw, {B("CM\x02\x00\x01\x03", 6)}, "CM(2)", 0},
+      {"two requests in one send",
+       kRaw,
+       {B("CM\x02\x00\x01\x03"
+          "CM\x02\x00\x01\x04",
+          12)},
+       "CM(2)CM(2)",
+       0},
+      {"a request cut across sends", kRaw, {"C", B("M\x02", 2), B("\x00\x01", 2), "\x03"}, "CM(2)", 0},
+      {"garbage before a request", kRaw, {B("\x00zCM\x00\x00", 6)}, "CM(0)", 2},
+      {"framed request",
+       kFramed,
+       {B("\x03\x00\x07\x00"
+          "CM\x02\x00\x01\x03",
+          10)},
+       "CM(2)",
+       0},
+      {"frame cut across sends",
+       kFramed,
+       {B("\x03\x00", 2),
+        B("\x07\x00"
+          "CM\x02",
+          5),
+        B("\x00\x01\x03", 3)},
+       "CM(2)",
+       0},
+      {"a frame holding two commands",
+       kFramed,
+       {B("\x03\x00\x09\x00"
+          "SV\x00\x00"
+          "SV\x00\x00",
+          12)},
+       "SV(0)SV(0)",
+       0},
+      // The last byte, 03, may start a frame: it waits for more.
+      {"a bare request on a framed channel", kFramed, {B("CM\x02\x00\x01\x03", 6)}, "", 5},
+      {"select in remote mode",
+       kData,
+       {kEnter +
+        B("CN\x02\x00\x00\x03"
+          "SV\x00\x00",
+          10) +
+        kLeave},
+       "CN(2r)SV(0r)",
+       0},
+      {"select outside remote mode", kData, {B("CN\x02\x00\x00\x03", 6)}, "", 6},
+      {"envelope cut across sends",
+       kData,
+       {kEnter.substr(0, 5), kEnter.substr(5) + "SV", B("\x00\x00", 2)},
+       "SV(0r)",
+       0},
+      {"after leaving remote mode", kData, {kEnter + kLeave + B("SV\x00\x00", 4)}, "", 4},
   };
   for (const auto& c : cases) {
     RequestParser parser(c.type);
@@ -80,8 +125,10 @@ PrinterConfig TestConfig() {
 // The record that the program reads from a reply, with the program's own parser.
 std::string ProgramReads(const std::string& reply, std::uint32_t type) {
   BinaryData data(reply.data(), static_cast<int>(reply.size()));
-  if (type == kFramed) StripFrameHeader(data);
-  else StripLineHeader(data);
+  if (type == kFramed)
+    StripFrameHeader(data);
+  else
+    StripLineHeader(data);
   SlipMemory preset(0);
   preset.SetReply(data);
   return Bytes(preset.GetRecord());
@@ -96,7 +143,10 @@ std::string RequestFrame(std::uint32_t type, int number) {
 TEST(EmulatorPrinter, RecordLayout) {
   Printer printer(TestConfig(), "");
   EXPECT_EQ(B("\x03Say \"hi\"; \0\0\0\0\0\0\0\0\0\0\x02\x03\0\0\0\0\0\x01", 29), printer.Record(3));
-  EXPECT_EQ(B("\x04" "12345678901234567890\xFF\xFF\0\0\0\0\0\x07", 29), printer.Record(4));
+  EXPECT_EQ(B("\x04"
+              "12345678901234567890\xFF\xFF\0\0\0\0\0\x07",
+              29),
+            printer.Record(4));
   EXPECT_EQ(std::string(1, '\x09') + std::string(28, '\0'), printer.Record(9)) << "a preset not defined";
 }
 
@@ -113,12 +163,18 @@ TEST(EmulatorPrinter, RepliesCarryTheRecordToTheProgramOnBothCommandChannels) {
 }
 
 TEST(EmulatorPrinter, ExactReplyFrames) {
-  std::string record = B("\x03" "AB\0", 4);
+  std::string record =
+      B("\x03"
+        "AB\0",
+        4);
   EXPECT_EQ("03 \"AB\" 00", Printer::Notation(record));
   EXPECT_EQ("\"a\"\"b\" 0C \"; \"", Printer::Notation(B("a\"b\x0C; ", 6)));
   EXPECT_EQ("OK\r\nCM:03 \"AB\" 00;\x0C"s, Printer::Reply(kRaw, record));
   // Length 00 10: the 00 after it and the 15 bytes from "CM:" to 0C.
-  EXPECT_EQ("\x03\x00\x10\x00" "CM:03 \"AB\" 00;\x0C"s, Printer::Reply(kFramed, record));
+  EXPECT_EQ(
+      "\x03\x00\x10\x00"
+      "CM:03 \"AB\" 00;\x0C"s,
+      Printer::Reply(kFramed, record));
   EXPECT_EQ("", Printer::Reply(kData, record)) << "no replies on the data channel";
 }
 
@@ -136,11 +192,24 @@ TEST(EmulatorPrinter, SelectInTheRemoteModeEnvelope) {
   EXPECT_EQ('\x02', printer.Record(3)[28]) << "the preset that was current becomes available";
   EXPECT_EQ('\x07', printer.Record(4)[28]) << "other states stay";
 
-  struct Case { const char* what; std::string bytes; } ignored[] = {
-    {"a preset not defined", kEnter + B("CN\x02\x00\x00\x09" "SV\x00\x00", 10) + kLeave},
-    {"a preset of state 0", kEnter + B("CN\x02\x00\x00\x06" "SV\x00\x00", 10) + kLeave},
-    {"SV without CN", kEnter + B("SV\x00\x00", 4) + kLeave},
-    {"outside the envelope", B("CN\x02\x00\x00\x03" "SV\x00\x00", 10)},
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } ignored[] = {
+      {"a preset not defined", kEnter +
+                                   B("CN\x02\x00\x00\x09"
+                                     "SV\x00\x00",
+                                     10) +
+                                   kLeave},
+      {"a preset of state 0", kEnter +
+                                  B("CN\x02\x00\x00\x06"
+                                    "SV\x00\x00",
+                                    10) +
+                                  kLeave},
+      {"SV without CN", kEnter + B("SV\x00\x00", 4) + kLeave},
+      {"outside the envelope", B("CN\x02\x00\x00\x03"
+                                 "SV\x00\x00",
+                                 10)},
   };
   for (const auto& c : ignored) {
     Printer::Session session(kData);
@@ -151,6 +220,41 @@ TEST(EmulatorPrinter, SelectInTheRemoteModeEnvelope) {
   Printer::Session raw(kRaw);
   printer.OnData(raw, Bytes(SlipMemory(4).SelectCommand()));
   EXPECT_EQ(0, printer.Current()) << "no select on a command channel";
+}
+
+// The printer's model of a select: n becomes the one current preset, 0 leaves none current (the
+// plain state), and a second select of the same changes nothing.
+TEST(EmulatorPrinter, SelectMakesOneCurrentAndZeroNone) {
+  PrinterConfig config;
+  std::string error;
+  ASSERT_TRUE(
+      PrinterConfig::Parse("printer \"P\"\nchannel 1 1\npreset 1 name=\"A\"\npreset 2 name=\"B\" state=1\n"
+                           "preset 3 name=\"C\" state=1\npreset 4 name=\"D\" state=3\n",
+                           "test", config, error))
+      << error;
+  Printer printer(config, "");
+  auto select = [&printer](int number) {
+    BinaryData frame = SlipMemory(number).SelectCommand();
+    WrapRemoteMode(frame);
+    Printer::Session data(kData);
+    return printer.OnData(data, Bytes(frame)).notes;
+  };
+  auto states = [&printer] {
+    std::string out;
+    for (int number = 1; number <= 4; ++number) out += std::to_string(printer.Record(number)[28]);
+    return out;
+  };
+  EXPECT_EQ("2113", states()) << "two current as configured";
+  struct Step {
+    int select;
+    const char* states;
+    int current;
+  } steps[] = {{1, "1223", 1}, {1, "1223", 1}, {0, "2223", 0}, {0, "2223", 0}, {3, "2213", 3}};
+  for (const Step& step : steps) {
+    EXPECT_TRUE(select(step.select).empty()) << "select " << step.select << " is carried out";
+    EXPECT_EQ(step.states, states()) << "after select " << step.select;
+    EXPECT_EQ(step.current, printer.Current());
+  }
 }
 
 TEST(EmulatorPrinter, FaultsByRequestNumber) {
@@ -181,7 +285,10 @@ TEST(EmulatorPrinter, ChannelListAndOpens) {
   std::string error;
   ASSERT_TRUE(config.faults.Set("refuse-open=0x10000003", error));
   Printer printer(config, "");
-  EXPECT_EQ(B("\x03\x00\x01\x10\x01\x00\0\0" "\x03\x00\x00\x10\x01\x00\0\0" "\x01\x00\x00\x00\x01\x00\0\0", 24),
+  EXPECT_EQ(B("\x03\x00\x01\x10\x01\x00\0\0"
+              "\x03\x00\x00\x10\x01\x00\0\0"
+              "\x01\x00\x00\x00\x01\x00\0\0",
+              24),
             printer.ChannelRecords());
   EXPECT_TRUE(printer.Opens(kRaw));
   EXPECT_FALSE(printer.Opens(kFramed)) << "refused";
@@ -223,6 +330,26 @@ TEST_F(EmulatorStateFile, KeepsTheCurrentPresetAcrossRestarts) {
   ASSERT_TRUE(restarted.LoadState(error)) << error;
   EXPECT_EQ(4, restarted.Current());
   EXPECT_EQ('\x02', restarted.Record(3)[28]);
+}
+
+TEST_F(EmulatorStateFile, KeepsThePlainStateAcrossRestarts) {
+  {
+    Printer printer(TestConfig(), path_);
+    Printer::Session data(kData);
+    BinaryData select = SlipMemory(0).SelectCommand();
+    WrapRemoteMode(select);
+    printer.OnData(data, Bytes(select));
+  }
+  std::ifstream written(path_);
+  std::string line;
+  std::getline(written, line);
+  EXPECT_EQ("current 0", line);
+
+  Printer restarted(TestConfig(), path_);
+  std::string error;
+  ASSERT_TRUE(restarted.LoadState(error)) << error;
+  EXPECT_EQ('\x02', restarted.Record(3)[28]) << "the configured current preset is no longer current";
+  EXPECT_EQ(0, restarted.Current());
 }
 
 TEST_F(EmulatorStateFile, ABadStateFileIsAnError) {

@@ -81,6 +81,7 @@ TEST(PresetRows, EveryKindOfRecord) {
   // Of two current presets the later one is the dialog's chosen row.
   ASSERT_NE(FindCurrentRow(rows), nullptr);
   EXPECT_EQ(FindCurrentRow(rows)->number, 8);
+  EXPECT_EQ(ChosenRow(rows), FindCurrentRow(rows));
   EXPECT_EQ(FindRow(rows, 5), nullptr);
   EXPECT_EQ(FindRow(rows, 0), &rows[0]);
 
@@ -99,6 +100,24 @@ TEST(PresetRows, NoRecordsLeaveTheFirstRowAlone) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].number, 0);
   EXPECT_EQ(FindCurrentRow(rows), nullptr);
+}
+
+// With no stored preset current the printer is in its plain state: the first row is the chosen
+// row, and the one current row once settled.
+TEST(PresetRows, NoPresetCurrentChoosesTheFirstRow) {
+  SlipMemoryList presets;
+  presets.push_back(Preset(1, RecordNotation(1, "Invoice", 1, 2)));
+  presets.push_back(Preset(2, RecordNotation(2, "Label", 4, 3)));
+  std::vector<PresetRow> rows = BuildPresetRows(presets, Sources());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(FindCurrentRow(rows), nullptr);
+  EXPECT_EQ(ChosenRow(rows), &rows[0]);
+  SettleCurrent(rows);
+  EXPECT_EQ(rows[0].state, PresetState::Current);
+  EXPECT_EQ(rows[1].state, PresetState::Available);
+  EXPECT_EQ(rows[2].state, PresetState::Unavailable);
+  EXPECT_EQ(FindCurrentRow(rows), &rows[0]);
+  EXPECT_EQ(ChosenRow({}), nullptr);
 }
 
 TEST(PresetRows, StatesAndTheirNames) {

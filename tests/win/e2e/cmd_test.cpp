@@ -139,13 +139,28 @@ TEST_F(CmdTest, CurrentShowsTheChosenPresetAlone) {
   EXPECT_EQ(text.out, u8"No.  State    Name      Paper feed path\r\n  2  current  2 請求書  カット紙\r\n");
 }
 
-TEST_F(CmdTest, CurrentWithoutACurrentPresetIsRefused) {
-  ServePrinter("channel 0x10010003 1\nchannel 1 1\npreset 1 name=\"A\" path=1 state=2\n",
-               "SlipMax=1\r\nPrnDll=\"TrellumDemoDriver.dll\"\r\n");
-  CmdResult result = Run("current");
-  EXPECT_EQ(result.exitCode, 6u);
-  EXPECT_EQ(result.out, "");
-  ExpectOneErrorLine(result, "no preset is current");
+// With no stored preset current the printer is in its plain state, row 0, as the dialog shows it
+// chosen: the first ensure of 0 sends the select of 0, the second finds it current and sends
+// nothing, and current gives row 0.
+TEST_F(CmdTest, RowZeroIsCurrentWhenNoStoredPresetIs) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
+  struct Case {
+    const char* verb;
+    const char* extra;
+    const char* out;  // a part of standard output
+    std::string selectLog;
+  } cases[] = {
+      {"ensure", "/N 0 /YES /FORMAT json", u8"\"before\": {\"number\": 2, \"name\": \"請求書\"", SelectFrame(0)},
+      {"ensure", "/N 0 /YES /FORMAT json", "\"changed\": false}", SelectFrame(0)},
+      {"current", "/FORMAT csv", u8"paperPath\r\n0,current,[通常],,\r\n", SelectFrame(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.verb) + " " + c.extra);
+    CmdResult result = Run(c.verb, c.extra);
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+    EXPECT_EQ(SelectChannelLog(), c.selectLog);
+  }
 }
 
 TEST_F(CmdTest, SelectWithYesSendsTheDialogsFrameAndTheListFollows) {
@@ -816,6 +831,20 @@ TEST_F(CmdTest, ATimeoutJustBeforeTheSelectSendsNothing) {
   ExpectOneErrorLine(result, "waiting for the printer's channel list");
   EXPECT_EQ(SelectChannelLog(), "");
   EXPECT_EQ(text.find("ZQOpenChannel(1, ", text.find("loaded ")), std::string::npos) << text;
+}
+
+// A library that hangs opening the select's channel: until the frame is handed to the library,
+// the time-out wins with 8 and its one line, and no select frame reaches the printer.
+TEST_F(CmdTest, ATimeoutWhileTheSelectChannelOpensSendsNothing) {
+  ServePrinter(kMixedPrinter, kMixedProfile, {"--fault", "no-cm-at=5", "--fault", "hang-open=1"});
+  TraceFile trace;
+  CmdResult result =
+      Run("select", "/N 6 /YES /TIMEOUT " + std::to_string(ScaledSeconds(3)) + " /TRACE \"" + trace.path() + "\"");
+  ASSERT_TRUE(result.ended);
+  ASSERT_NE(trace.text().find("loaded "), std::string::npos) << trace.text();
+  EXPECT_EQ(result.exitCode, 8u) << result.err;
+  ExpectOneErrorLine(result, "waiting for the printer's select channel");
+  EXPECT_EQ(SelectChannelLog(), "");
 }
 
 // A library that hangs in its last release: the command still ends at its time-out. A list ends
