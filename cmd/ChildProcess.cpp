@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/Thread.h"
 #include "platform/Unicode.h"
 
 namespace {
@@ -20,14 +21,8 @@ DWORD MakePipe(platform::Handle& read, platform::Handle& write) {
   return 0;
 }
 
-// Reads a pipe to its end (the child and every copy of the write end closed) into text. Each
-// stream has its own reader, so a child that fills one pipe never waits for the other's reader.
-DWORD ReadToEnd(HANDLE pipe, std::string& text) {
-  char buffer[4096];
-  DWORD got = 0;
-  while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  return 0;
-}
+// How long a child's readers are waited for once it has ended.
+constexpr DWORD kReadersMs = 2000;
 
 // Lets the child inherit exactly these handles, whatever else of this process is inheritable.
 class InheritList {
@@ -60,24 +55,58 @@ class InheritList {
 
 }  // namespace
 
+// One output stream of a child, read to its end (the child and every copy of the write end
+// closed) by a thread of its own, so that a child that fills one pipe never waits for the other's
+// reader. The thread shares the stream's state: a child that cannot be ended keeps only its
+// reader, never the run, waiting.
+struct ChildProcess::Stream {
+  platform::Handle read;
+  platform::Handle done;
+  std::string text;
+
+  static std::shared_ptr<Stream> Start(platform::Handle pipe) {
+    auto stream = std::make_shared<Stream>();
+    stream->read = std::move(pipe);
+    stream->done.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!stream->done) return stream;
+    const DWORD failed = platform::Thread::StartDetached([stream] {
+      char buffer[4096];
+      DWORD got = 0;
+      while (::ReadFile(stream->read.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        stream->text.append(buffer, got);
+      }
+      ::SetEvent(stream->done.get());
+      return DWORD{0};
+    });
+    if (failed) stream->done.reset();
+    return stream;
+  }
+  // What was read, once the reader is done within ms; empty when it is not.
+  std::string Take(DWORD ms) {
+    if (!done || ::WaitForSingleObject(done.get(), ms) != WAIT_OBJECT_0) return std::string();
+    return std::move(text);
+  }
+};
+
 ChildJob::ChildJob() : m_job(::CreateJobObjectW(nullptr, nullptr)) {
   if (!m_job) return;
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  limits.BasicLimitInformation.LimitFlags =
+      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
   if (!::SetInformationJobObject(m_job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) m_job.reset();
 }
 
 ChildProcess::~ChildProcess() {
-  if (m_process && !HasEnded()) Terminate(ERROR_PROCESS_ABORTED);
-  // The readers end with the pipes once the process has gone.
-  if (m_process) ::WaitForSingleObject(m_process.get(), INFINITE);
+  if (m_process && !HasEnded()) Terminate(ERROR_PROCESS_ABORTED, kReadersMs);
 }
 
 DWORD ChildProcess::Start(const std::string& commandLine, const ChildJob& job) {
+  platform::Handle outRead;
+  platform::Handle errRead;
   platform::Handle outWrite;
   platform::Handle errWrite;
-  if (DWORD error = MakePipe(m_outRead, outWrite)) return error;
-  if (DWORD error = MakePipe(m_errRead, errWrite)) return error;
+  if (DWORD error = MakePipe(outRead, outWrite)) return error;
+  if (DWORD error = MakePipe(errRead, errWrite)) return error;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   platform::Handle input(
       ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
@@ -90,6 +119,9 @@ DWORD ChildProcess::Start(const std::string& commandLine, const ChildJob& job) {
   startup.StartupInfo.hStdOutput = outWrite.get();
   startup.StartupInfo.hStdError = errWrite.get();
   InheritList inheritList({input.get(), outWrite.get(), errWrite.get()});
+  // A crash ends the child at once instead of waiting in the system's error dialog (the job's
+  // limit; the error mode, which a child inherits, where there is no job).
+  ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   DWORD flags = CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT;
   if (inheritList.get()) {
     startup.lpAttributeList = inheritList.get();
@@ -105,32 +137,41 @@ DWORD ChildProcess::Start(const std::string& commandLine, const ChildJob& job) {
     return ::GetLastError();
   }
   m_process.reset(info.hProcess);
-  platform::Handle thread(info.hThread);
-  // In the job before it runs a single instruction: it cannot outlive this process.
-  if (job.IsValid()) ::AssignProcessToJobObject(job.get(), info.hProcess);
-  ::ResumeThread(thread.get());
+  m_thread.reset(info.hThread);
+  // In the job before it runs a single instruction: it cannot outlive this process. One that
+  // cannot be put there is not let run outside it.
+  if (job.IsValid() && !::AssignProcessToJobObject(job.get(), info.hProcess)) {
+    const DWORD error = ::GetLastError();
+    Terminate(ERROR_PROCESS_ABORTED, kReadersMs);
+    m_thread.reset();
+    m_process.reset();
+    return error ? error : ERROR_ACCESS_DENIED;
+  }
   // This process's copies of the write ends close here: the pipes end when the child ends.
   outWrite.reset();
   errWrite.reset();
-  HANDLE outRead = m_outRead.get();
-  HANDLE errRead = m_errRead.get();
-  m_outReader.Start([this, outRead] { return ReadToEnd(outRead, m_out); });
-  m_errReader.Start([this, errRead] { return ReadToEnd(errRead, m_err); });
+  m_out = Stream::Start(std::move(outRead));
+  m_err = Stream::Start(std::move(errRead));
   return 0;
+}
+
+void ChildProcess::Resume() {
+  if (m_thread) ::ResumeThread(m_thread.get());
+  m_thread.reset();
 }
 
 bool ChildProcess::HasEnded() const { return !m_process || ::WaitForSingleObject(m_process.get(), 0) == WAIT_OBJECT_0; }
 
-void ChildProcess::Terminate(UINT code) {
-  if (m_process) ::TerminateProcess(m_process.get(), code);
+DWORD ChildProcess::Terminate(UINT code, DWORD ms) {
+  if (!m_process) return 0;
+  DWORD error = ::TerminateProcess(m_process.get(), code) ? 0 : ::GetLastError();
+  if (::WaitForSingleObject(m_process.get(), ms) == WAIT_OBJECT_0) return 0;
+  return error ? error : ERROR_TIMEOUT;
 }
 
 DWORD ChildProcess::Finish(std::string& out, std::string& err) {
-  ::WaitForSingleObject(m_process.get(), INFINITE);
-  m_outReader.Wait();
-  m_errReader.Wait();
-  out = m_out;
-  err = m_err;
+  out = m_out ? m_out->Take(kReadersMs) : std::string();
+  err = m_err ? m_err->Take(kReadersMs) : std::string();
   DWORD code = 0;
   if (!::GetExitCodeProcess(m_process.get(), &code)) code = static_cast<DWORD>(-1);
   return code;

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "TrellumVersion.h"
 #include "app/CommandLine.h"
 #include "app/InstList.h"
@@ -31,6 +33,27 @@ constexpr DWORD kTimeoutGraceMs = 1000;
 // What a way out that ends at once waits for the trace's last lines.
 constexpr DWORD kTraceAtEndMs = 250;
 
+// When this process was created, on GetTickCount64's clock: /TIMEOUT counts from there, so that a
+// slow start (a fleet's child on a busy machine) is inside the bound. A clock that was set back
+// meanwhile counts as no start-up at all; one set forward, as at most kStartUpMs.
+constexpr ULONGLONG kStartUpMs = 10000;
+ULONGLONG ProcessStartTick() {
+  const ULONGLONG now = ::GetTickCount64();
+  FILETIME created;
+  FILETIME exited;
+  FILETIME kernel;
+  FILETIME user;
+  FILETIME current;
+  if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) return now;
+  ::GetSystemTimeAsFileTime(&current);
+  const auto ticks = [](const FILETIME& time) {
+    return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  if (ticks(current) <= ticks(created)) return now;
+  const ULONGLONG spent = std::min<ULONGLONG>((ticks(current) - ticks(created)) / 10000, kStartUpMs);
+  return spent < now ? now - spent : now;
+}
+
 OutputRow ToOutputRow(const PresetRow& row) {
   OutputRow out;
   out.number = row.number;
@@ -49,6 +72,7 @@ CmdApp::CmdApp() : m_out(STD_OUTPUT_HANDLE), m_err(STD_ERROR_HANDLE), m_errLine(
 CmdApp::~CmdApp() = default;
 
 int CmdApp::Run(std::string_view commandLine) {
+  m_ullStart = ProcessStartTick();
   std::string error;
   const bool understood = ParseCmdArguments(SplitArguments(ArgumentText(commandLine)), m_args, error);
   OpenTrace();
@@ -141,13 +165,19 @@ void CmdApp::OpenTrace() {
 void CmdApp::StartTimeout() {
   if (m_args.timeoutSeconds <= 0) return;
   m_trace.Write("time-out: " + std::to_string(m_args.timeoutSeconds) + " s");
-  m_watchdog.Start(static_cast<DWORD>(m_args.timeoutSeconds) * 1000, [this] { OnTimeout(); });
+  m_watchdog.Start(TimeLeftMs(), [this] { OnTimeout(); });
 }
 
 void CmdApp::StartFleetTimeout() {
   if (m_args.timeoutSeconds <= 0) return;
   m_trace.Write("time-out: " + std::to_string(m_args.timeoutSeconds) + " s");
-  m_watchdog.Start(static_cast<DWORD>(m_args.timeoutSeconds) * 1000, [this] { OnFleetTimeout(); });
+  m_watchdog.Start(TimeLeftMs(), [this] { OnFleetTimeout(); });
+}
+
+DWORD CmdApp::TimeLeftMs() const {
+  const ULONGLONG bound = static_cast<ULONGLONG>(m_args.timeoutSeconds) * 1000;
+  const ULONGLONG spent = ::GetTickCount64() - m_ullStart;
+  return static_cast<DWORD>(spent < bound ? bound - spent : 0);
 }
 
 void CmdApp::OnFleetTimeout() {
@@ -232,21 +262,18 @@ int CmdApp::RunCommand() {
 }
 
 int CmdApp::RunFleet() {
-  std::vector<FleetPrinter> printers;
-  std::string error;
-  if (int code = LoadFleetPrinters(m_args, printers, error)) {
-    m_trace.Write("failed (" + std::to_string(code) + "): " + error);
-    m_bLineWritten = true;
-    m_errLine.WriteLine(std::string(kProgram) + ": " + error + "\r\n");
-    return code;
-  }
-  FleetRun fleet(m_args, m_out, m_errLine, m_trace);
+  // Ctrl+C and the bound hold from here on, the printer list's reading included.
+  FleetRun fleet(m_args, m_ullStart, m_out, m_errLine, m_trace);
   {
     std::lock_guard<std::mutex> hold(m_decision);
     m_pFleet = &fleet;
+    // A Ctrl+C that came while the command line was read.
+    if (m_nBreaks > 0) fleet.OnBreak();
   }
   StartFleetTimeout();
-  const int code = fleet.Run(printers);
+  PrinterListRead list(m_args);
+  const int code = fleet.Run(list);
+  m_bLineWritten = true;  // the fleet's lines are its own; none names a printer
   std::lock_guard<std::mutex> hold(m_decision);
   m_pFleet = nullptr;
   return code;

@@ -73,6 +73,8 @@ class CmdApp : public ConsoleControlTarget {
   void OnTimeout();
   // The fleet bounds its printers' runs itself; the watchdog is for its question only.
   void StartFleetTimeout();
+  // What is left of /TIMEOUT's bound, which counts from the process's start.
+  DWORD TimeLeftMs() const;
   void OnFleetTimeout();
   // What the run waits for now, for the time-out's line.
   void WaitingFor(const char* what);
@@ -98,6 +100,8 @@ class CmdApp : public ConsoleControlTarget {
   ConsoleHost m_host;
   platform::TraceLog m_trace;
   Watchdog m_watchdog;
+
+  ULONGLONG m_ullStart = 0;  // when the process began (GetTickCount64)
 
   std::mutex m_decision;  // the Ctrl+C handler and the time-out against the run's own thread
   std::atomic<Stage> m_stage{Stage::Working};

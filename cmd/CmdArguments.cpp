@@ -366,8 +366,10 @@ std::string CmdUsageText() {
          "  /TRACE file      appends a trace of this run to file (as the TraceFile setting does);\n"
          "                   past 10 MB the file moves to file.1 and a new one starts\n"
          "  /TIMEOUT seconds ends the run (loading, selecting, asking) with exit code 8 when\n"
-         "                   it has not ended after that many seconds; in a fleet, every\n"
-         "                   printer still running is ended and its row says timed out\n"
+         "                   it has not ended after that many seconds; in a fleet, from its\n"
+         "                   start (the printer list included), each printer's run ends\n"
+         "                   itself before the bound, and one ended by force is 8 (5 for\n"
+         "                   select and ensure: whether the select went out is not known)\n"
          "Options may come before or after the command word, in any order.\n"
          "\n"
          "Exit codes:\n"
@@ -384,5 +386,9 @@ std::string CmdUsageText() {
          "  8    timed out (/TIMEOUT)\n"
          "  9    the output could not be written (a full disk, a share gone away)\n"
          "  10   a fleet: some printers failed (each row has the printer's own code)\n"
+         "  12   a fleet: the printer list could not be read (the system's printer list or\n"
+         "       the profile store)\n"
+         "  13   a fleet: no printer (the inventory lists none, or /ALL found none of a\n"
+         "       known model)\n"
          "  130  cancelled (Ctrl+C); a second Ctrl+C ends the program at once\n";
 }

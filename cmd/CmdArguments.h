@@ -55,6 +55,8 @@ enum CmdExit : int {
   ExitDialogOpen = 7,
   ExitTimedOut = 8,
   ExitOutputFailed = 9,
-  ExitSomeFailed = 10,  // a fleet: some printers failed, each row has its own code
+  ExitSomeFailed = 10,     // a fleet: some printers failed, each row has its own code
+  ExitNoPrinterList = 12,  // a fleet: the system's printer list or the profile store could not be read
+  ExitNoPrinters = 13,     // a fleet: the inventory or /ALL gave no printer
   ExitCancelled = 130,
 };

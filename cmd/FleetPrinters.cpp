@@ -7,6 +7,7 @@
 
 #include "platform/RegKey.h"
 #include "platform/TextFile.h"
+#include "platform/Thread.h"
 #include "platform/Unicode.h"
 #include "settings/Profile.h"
 
@@ -45,30 +46,33 @@ std::string Text(const wchar_t* text) { return text ? platform::Utf8(text) : std
 
 }  // namespace
 
-std::vector<InstalledPrinter> ListInstalledPrinters() {
-  std::vector<InstalledPrinter> installed;
+DWORD ListInstalledPrinters(std::vector<InstalledPrinter>& installed) {
+  installed.clear();
   const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
   DWORD needed = 0;
   DWORD count = 0;
   // Ask, then fetch; the list may grow between the two calls.
   std::vector<BYTE> buffer;
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0;; ++attempt) {
     buffer.resize(needed);
     if (::EnumPrintersW(flags, nullptr, 2, buffer.empty() ? nullptr : buffer.data(), needed, &needed, &count)) break;
-    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return installed;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_INSUFFICIENT_BUFFER || attempt == 2) return error ? error : ERROR_GEN_FAILURE;
     count = 0;
   }
   const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
   for (DWORD i = 0; i < count; ++i) {
     installed.push_back({Text(info[i].pPrinterName), Text(info[i].pPortName), Text(info[i].pDriverName)});
   }
-  return installed;
+  return 0;
 }
 
-std::vector<std::string> ListProfileModels() {
-  std::vector<std::string> models;
+DWORD ListProfileModels(std::vector<std::string>& models) {
+  models.clear();
   platform::RegKey key;
-  if (key.Open(HKEY_LOCAL_MACHINE, Profile::kStoreKey, KEY_QUERY_VALUE) != ERROR_SUCCESS) return models;
+  if (LONG result = key.Open(HKEY_LOCAL_MACHINE, Profile::kStoreKey, KEY_QUERY_VALUE)) {
+    return static_cast<DWORD>(result);
+  }
   // A value name has at most 16383 characters.
   std::vector<wchar_t> name(16384);
   for (DWORD i = 0;; ++i) {
@@ -78,11 +82,71 @@ std::vector<std::string> ListProfileModels() {
     if (result != ERROR_SUCCESS) continue;
     models.push_back(platform::Utf8(std::wstring_view(name.data(), length)));
   }
-  return models;
+  return 0;
 }
 
 int LoadFleetPrinters(const CmdArguments& args, std::vector<FleetPrinter>& printers, std::string& error) {
-  if (!args.inventoryFile.empty()) return ReadInventory(args.inventoryFile, printers, error);
-  printers = ChooseKnownPrinters(ListInstalledPrinters(), ListProfileModels());
+  if (!args.inventoryFile.empty()) {
+    if (int code = ReadInventory(args.inventoryFile, printers, error)) return code;
+    if (printers.empty()) {
+      error = "the inventory \"" + args.inventoryFile + "\" lists no printer; nothing was done";
+      return ExitNoPrinters;
+    }
+    return ExitDone;
+  }
+  std::vector<InstalledPrinter> installed;
+  if (DWORD failure = ListInstalledPrinters(installed)) {
+    error = "the system's printer list could not be read (system error " + std::to_string(failure) + ")";
+    return ExitNoPrinterList;
+  }
+  std::vector<std::string> models;
+  if (DWORD failure = ListProfileModels(models)) {
+    error = std::string("the profile store HKEY_LOCAL_MACHINE\\") + Profile::kStoreKey +
+            " could not be read (system error " + std::to_string(failure) + ")";
+    return ExitNoPrinterList;
+  }
+  printers = ChooseKnownPrinters(installed, models);
+  if (printers.empty()) {
+    error = "no printer of this machine has a model of the profile store (" + std::to_string(installed.size()) +
+            " printers listed); nothing was done";
+    return ExitNoPrinters;
+  }
   return ExitDone;
+}
+
+struct PrinterListRead::Outcome {
+  platform::Handle done;
+  int code = ExitDone;
+  std::vector<FleetPrinter> printers;
+  std::string error;
+};
+
+PrinterListRead::PrinterListRead(const CmdArguments& args)
+    : PrinterListRead([args](std::vector<FleetPrinter>& printers, std::string& error) {
+        return LoadFleetPrinters(args, printers, error);
+      }) {}
+
+PrinterListRead::PrinterListRead(Load load) : m_outcome(std::make_shared<Outcome>()) {
+  m_outcome->done.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  // The thread owns a share of the outcome: it may outlive this object and the run.
+  auto read = [outcome = m_outcome, load = std::move(load)] {
+    outcome->code = load(outcome->printers, outcome->error);
+    if (outcome->done) ::SetEvent(outcome->done.get());
+    return DWORD{0};
+  };
+  if (!m_outcome->done || platform::Thread::StartDetached(read) != 0) {
+    // No thread to spare: the list is read here, as the run's first step.
+    m_outcome->done.reset();
+    read();
+  }
+}
+
+bool PrinterListRead::Wait(DWORD ms) const {
+  return !m_outcome->done || ::WaitForSingleObject(m_outcome->done.get(), ms) == WAIT_OBJECT_0;
+}
+
+int PrinterListRead::Take(std::vector<FleetPrinter>& printers, std::string& error) {
+  printers = std::move(m_outcome->printers);
+  error = std::move(m_outcome->error);
+  return m_outcome->code;
 }

@@ -9,6 +9,7 @@
 #include "cmd/ChildCommandLine.h"
 #include "cmd/ConsoleLine.h"
 #include "cmd/ConsoleText.h"
+#include "cmd/FleetPrinters.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ArgumentQuoting.h"
 #include "platform/TraceLog.h"
@@ -20,9 +21,17 @@ namespace {
 constexpr const char* kProgram = "TrellumCmd";
 // How often the run looks at Ctrl+C and the time-out while children run.
 constexpr DWORD kPollMs = 100;
-// After the fleet's time-out each child ends on its own bound (the same instant, rounded up to a
-// second) plus that run's own grace of a second; one still running after this is ended.
-constexpr ULONGLONG kChildGraceMs = 2500;
+// A child's own bound ends this long before the fleet's: its time-out's grace of a second and its
+// process's end.
+constexpr ULONGLONG kChildEndMs = 1500;
+// After the fleet's time-out or a second Ctrl+C, which its children received too, what they get
+// to end themselves with their own exit codes before the run ends them.
+constexpr ULONGLONG kEndMomentMs = 2000;
+// How long a child ended by force is waited for.
+constexpr DWORD kKillWaitMs = 1000;
+// The status of a process that the system's default Ctrl+C handler ended: the event came before
+// the program had set up its own, so its run had not begun.
+constexpr DWORD kControlCExit = 0xC000013A;
 
 std::string ModulePath() {
   std::wstring path(MAX_PATH, L'\0');
@@ -31,6 +40,23 @@ std::string ModulePath() {
     if (length < path.size()) return platform::Utf8(std::wstring_view(path.data(), length));
     path.resize(path.size() * 2);
   }
+}
+
+bool Selects(const CmdArguments& args) { return args.verb == CmdVerb::Select || args.verb == CmdVerb::Ensure; }
+
+// What a select or ensure whose run ended without its own word can say about the printer.
+std::string SelectUnknown(const CmdArguments& args) {
+  return Selects(args) ? "; whether the select went out is not known" : "";
+}
+
+// The row of a run that ended without a line of its own: a crash, or an end from outside.
+FleetRow WordlessRow(const CmdArguments& args, const FleetPrinter& printer, DWORD code) {
+  if (code == kControlCExit) return MakeEndedRow(printer, ExitCancelled, "cancelled before the run started");
+  char status[16];
+  ::wsprintfA(status, "0x%08lX", code);
+  const std::string what = code >= 0xC0000000 ? std::string("the run crashed (exception ") + status + ")"
+                                              : "the run ended with exit code " + std::to_string(code) + " and no line";
+  return MakeEndedRow(printer, code, what + SelectUnknown(args));
 }
 
 std::string PresetWanted(const CmdArguments& args) {
@@ -45,9 +71,11 @@ struct FleetRun::Running {
   std::unique_ptr<ChildProcess> child;
 };
 
-FleetRun::FleetRun(const CmdArguments& args, const console::OutputStream& out, ConsoleLine& errLine,
+FleetRun::FleetRun(const CmdArguments& args, ULONGLONG start, const console::OutputStream& out, ConsoleLine& errLine,
                    platform::TraceLog& trace)
-    : m_args(args), m_out(out), m_errLine(errLine), m_trace(trace), m_strProgram(ModulePath()) {}
+    : m_args(args), m_out(out), m_errLine(errLine), m_trace(trace), m_strProgram(ModulePath()), m_ullStart(start) {
+  if (m_args.timeoutSeconds > 0) m_ullDeadline = m_ullStart + static_cast<ULONGLONG>(m_args.timeoutSeconds) * 1000;
+}
 
 bool FleetRun::OnBreak() {
   if (m_bAsking) return false;
@@ -66,9 +94,9 @@ bool FleetRun::OnTimeUp() {
   return m_bAsking;
 }
 
-int FleetRun::Run(const std::vector<FleetPrinter>& printers) {
-  m_ullStart = ::GetTickCount64();
-  if (m_args.timeoutSeconds > 0) m_ullDeadline = m_ullStart + static_cast<ULONGLONG>(m_args.timeoutSeconds) * 1000;
+int FleetRun::Run(PrinterListRead& list) {
+  std::vector<FleetPrinter> printers;
+  if (int code = ReadPrinters(list, printers)) return code;
   m_trace.Write("fleet: " + std::to_string(printers.size()) + " printers, " + std::to_string(m_args.parallel) +
                 " at once" + (m_job.IsValid() ? "" : "; no job object, children are ended one by one"));
   if ((m_args.verb == CmdVerb::Select || m_args.verb == CmdVerb::Ensure) && !m_args.yes) {
@@ -103,10 +131,29 @@ int FleetRun::Run(const std::vector<FleetPrinter>& printers) {
     return Fail(ExitOutputFailed,
                 "writing the output failed (system error " + std::to_string(m_out.GetFailure()) + ")");
   }
-  const int code = FleetExitCode(rows, m_bTimedOut, m_bCancelled);
+  // A printer whose run reached the end of its share of the bound: the run timed out.
+  const bool timedOut = m_bTimedOut || std::any_of(rows.begin(), rows.end(), [](const FleetRow& row) {
+                          return row.exitCode == static_cast<unsigned long>(ExitTimedOut);
+                        });
+  const int code = FleetExitCode(rows, timedOut, m_bCancelled);
   if (code == ExitTimedOut) Fail(code, "timed out after " + std::to_string(m_args.timeoutSeconds) + " s");
   if (code == ExitCancelled) Fail(code, "cancelled; no printer's run was started after it");
   return code;
+}
+
+int FleetRun::ReadPrinters(PrinterListRead& list, std::vector<FleetPrinter>& printers) {
+  while (!list.Wait(kPollMs)) {
+    CheckDeadline();
+    if (m_bCancelled)
+      return Fail(ExitCancelled, "cancelled while the printer list was read; nothing was sent to any printer");
+    if (m_bTimedOut) {
+      return Fail(ExitTimedOut, "timed out after " + std::to_string(m_args.timeoutSeconds) +
+                                    " s waiting for the printer list; nothing was sent to any printer");
+    }
+  }
+  std::string error;
+  const int code = list.Take(printers, error);
+  return code == ExitDone ? code : Fail(code, error);
 }
 
 int FleetRun::Confirm(const std::vector<FleetPrinter>& printers) {
@@ -182,11 +229,9 @@ std::vector<FleetRow> FleetRun::RunAll(const CmdArguments& args, const std::vect
                               : MakeEndedRow(printers[next], ExitTimedOut, "timed out before the run started"));
       }
     }
-    Collect(running, rows);
-    if (m_bEndNow) EndRunning(running, rows, ExitCancelled, "cancelled; a second Ctrl+C ended the run at once");
-    if (m_bTimedOut && ::GetTickCount64() >= m_ullKillAt) {
-      EndRunning(running, rows, ExitTimedOut, "timed out; the run was ended");
-    }
+    Collect(args, running, rows);
+    if ((m_bEndNow || m_bTimedOut) && m_ullKillAt == 0) m_ullKillAt = ::GetTickCount64() + kEndMomentMs;
+    if (m_ullKillAt != 0 && ::GetTickCount64() >= m_ullKillAt) EndRunning(args, running, rows);
     if (showProgress) ShowProgress(m_nDone, printers.size(), m_nFailed);
   }
   return rows;
@@ -208,17 +253,27 @@ void FleetRun::Finished(std::vector<FleetRow>& rows, size_t index, FleetRow row)
 void FleetRun::StartNext(const CmdArguments& args, const FleetPrinter& printer, size_t index,
                          std::vector<Running>& running, std::vector<FleetRow>& rows) {
   auto child = std::make_unique<ChildProcess>();
-  const std::string line = platform::JoinCommandLine(m_strProgram, ChildArguments(args, printer, SecondsLeft()));
+  const std::string line = platform::JoinCommandLine(m_strProgram, ChildArguments(args, printer, ChildSeconds()));
   if (DWORD error = child->Start(line, m_job)) {
     Finished(rows, index,
              MakeEndedRow(printer, ExitLoadFailed,
                           "the printer's run could not be started (system error " + std::to_string(error) + ")"));
     return;
   }
+  // A Ctrl+C or the time-out that came while the child was made: it would miss it, so it never runs.
+  CheckDeadline();
+  if (StopStarting()) {
+    child->Terminate(ExitCancelled, kKillWaitMs);
+    Finished(rows, index,
+             m_bCancelled ? MakeEndedRow(printer, ExitCancelled, "cancelled before the run started")
+                          : MakeEndedRow(printer, ExitTimedOut, "timed out before the run started"));
+    return;
+  }
+  child->Resume();
   running.push_back({index, &printer, std::move(child)});
 }
 
-void FleetRun::Collect(std::vector<Running>& running, std::vector<FleetRow>& rows) {
+void FleetRun::Collect(const CmdArguments& args, std::vector<Running>& running, std::vector<FleetRow>& rows) {
   if (running.empty()) return;
   std::vector<HANDLE> handles;
   for (const Running& r : running) handles.push_back(r.child->GetProcess());
@@ -233,21 +288,26 @@ void FleetRun::Collect(std::vector<Running>& running, std::vector<FleetRow>& row
     std::string out;
     std::string err;
     const DWORD code = it->child->Finish(out, err);
-    Finished(rows, it->index, MakeFleetRow(*it->printer, code, out, err));
+    Finished(
+        rows, it->index,
+        code != 0 && err.empty() ? WordlessRow(args, *it->printer, code) : MakeFleetRow(*it->printer, code, out, err));
     it = running.erase(it);
   }
 }
 
-void FleetRun::EndRunning(std::vector<Running>& running, std::vector<FleetRow>& rows, unsigned long code,
-                          const std::string& what) {
+void FleetRun::EndRunning(const CmdArguments& args, std::vector<Running>& running, std::vector<FleetRow>& rows) {
   if (running.empty()) return;
+  // 8 and 130 say that nothing was sent: a select that may have gone out is 5, as in a single run.
+  const unsigned long code = Selects(args) ? ExitSelectFailed : m_bEndNow ? ExitCancelled : ExitTimedOut;
+  const std::string ended =
+      m_bEndNow ? "cancelled; a second Ctrl+C ended the run at once" : "timed out; the run was ended";
   if (m_job.IsValid()) ::TerminateJobObject(m_job.get(), code);
   for (Running& r : running) {
-    r.child->Terminate(code);
-    std::string out;
-    std::string err;
-    r.child->Finish(out, err);
-    Finished(rows, r.index, MakeEndedRow(*r.printer, code, what));
+    const DWORD failure = r.child->Terminate(code, kKillWaitMs);
+    const std::string what = failure ? ended + ", but it could not be ended (system error " + std::to_string(failure) +
+                                           ") and may still be running"
+                                     : ended;
+    Finished(rows, r.index, MakeEndedRow(*r.printer, code, what + SelectUnknown(args)));
   }
   running.clear();
 }
@@ -255,15 +315,15 @@ void FleetRun::EndRunning(std::vector<Running>& running, std::vector<FleetRow>& 
 void FleetRun::CheckDeadline() {
   if (m_bTimedOut || m_ullDeadline == 0 || ::GetTickCount64() < m_ullDeadline) return;
   m_bTimedOut = true;
-  m_ullKillAt = m_ullDeadline + kChildGraceMs;
   m_trace.Write("fleet: timed out after " + std::to_string(m_args.timeoutSeconds) + " s; no more printers start");
 }
 
-int FleetRun::SecondsLeft() const {
+int FleetRun::ChildSeconds() const {
   if (m_ullDeadline == 0) return 0;
   const ULONGLONG now = ::GetTickCount64();
-  if (now >= m_ullDeadline) return 1;
-  return static_cast<int>((m_ullDeadline - now + 999) / 1000);
+  const ULONGLONG left = m_ullDeadline > now ? m_ullDeadline - now : 0;
+  // Whole seconds, so that the child's own end comes before the fleet's; at least one.
+  return left >= kChildEndMs + 1000 ? static_cast<int>((left - kChildEndMs) / 1000) : 1;
 }
 
 void FleetRun::ShowProgress(size_t done, size_t total, size_t failed) {

@@ -14,6 +14,7 @@
 #include "cmd/Inventory.h"
 
 class ConsoleLine;
+class PrinterListRead;
 namespace console {
 class OutputStream;
 }
@@ -25,13 +26,16 @@ class FleetRun {
  public:
   // Standard error is written through errLine only, so that no line lands inside the progress
   // line or the question.
-  FleetRun(const CmdArguments& args, const console::OutputStream& out, ConsoleLine& errLine, platform::TraceLog& trace);
+  // The run's time bound counts from start (GetTickCount64), the moment the run began.
+  FleetRun(const CmdArguments& args, ULONGLONG start, const console::OutputStream& out, ConsoleLine& errLine,
+           platform::TraceLog& trace);
   FleetRun(const FleetRun&) = delete;
   FleetRun& operator=(const FleetRun&) = delete;
 
-  // Asks first where the command needs it, runs every printer, writes the report; the fleet's
-  // exit code. This process never calls the printer's library: the children do.
-  int Run(const std::vector<FleetPrinter>& printers);
+  // Reads the printer list (within the bound, and Ctrl+C ends the run there), asks first where
+  // the command needs it, runs every printer, writes the report; the fleet's exit code. This
+  // process never calls the printer's library: the children do.
+  int Run(PrinterListRead& list);
 
   // Ctrl+C, from the console's thread. The children got the same event from the shared console
   // and cancel as single runs do; the fleet starts no more. A second one ends every child at
@@ -45,19 +49,22 @@ class FleetRun {
  private:
   struct Running;
 
+  // The inventory's or /ALL's printers; 0, or the run's exit code with its line written.
+  int ReadPrinters(PrinterListRead& list, std::vector<FleetPrinter>& printers);
   std::vector<FleetRow> RunAll(const CmdArguments& args, const std::vector<FleetPrinter>& printers, bool showProgress);
   void StartNext(const CmdArguments& args, const FleetPrinter& printer, size_t index, std::vector<Running>& running,
                  std::vector<FleetRow>& rows);
   // Waits (bounded) for a child to end; collects the rows of those that did.
-  void Collect(std::vector<Running>& running, std::vector<FleetRow>& rows);
-  // The time-out and a second Ctrl+C: every child still running is ended, its row says why.
-  void EndRunning(std::vector<Running>& running, std::vector<FleetRow>& rows, unsigned long code,
-                  const std::string& what);
+  void Collect(const CmdArguments& args, std::vector<Running>& running, std::vector<FleetRow>& rows);
+  // After the time-out's or a second Ctrl+C's moment: every child still running is ended, its
+  // row says what is known.
+  void EndRunning(const CmdArguments& args, std::vector<Running>& running, std::vector<FleetRow>& rows);
   // A printer's row is in: counted for the progress line and traced.
   void Finished(std::vector<FleetRow>& rows, size_t index, FleetRow row);
   void CheckDeadline();
-  // Seconds left of the bound for a child's own /TIMEOUT; 0 without a bound.
-  int SecondsLeft() const;
+  // A child's own /TIMEOUT: the seconds left of the bound less what the child needs to end
+  // itself before it; 0 without a bound.
+  int ChildSeconds() const;
   bool StopStarting() const { return m_bCancelled || m_bTimedOut; }
   // The question of select and ensure without /YES: 1 yes, 0 no, -1 refused (no console) or
   // cancelled.
@@ -74,7 +81,7 @@ class FleetRun {
   ChildJob m_job;
   ULONGLONG m_ullStart = 0;
   ULONGLONG m_ullDeadline = 0;  // 0: no bound
-  ULONGLONG m_ullKillAt = 0;    // after the time-out: the children's own bound and its grace
+  ULONGLONG m_ullKillAt = 0;    // after the time-out or a second Ctrl+C: the end of the children's moment
   bool m_bTimedOut = false;
   bool m_bFirstRow = false;
   std::string m_strProgress;  // the progress line on screen

@@ -4,6 +4,8 @@
 #include <errno.h>
 #include <process.h>
 
+#include <memory>
+
 namespace platform {
 
 Thread::~Thread() { Wait(); }
@@ -23,6 +25,18 @@ DWORD Thread::Start(Body body) {
   return 0;
 }
 
+DWORD Thread::StartDetached(Body body) {
+  auto owned = std::make_unique<Body>(std::move(body));
+  const uintptr_t h = ::_beginthreadex(nullptr, 0, &Thread::DetachedEntry, owned.get(), 0, nullptr);
+  if (h == 0) {
+    DWORD error = ::GetLastError();
+    return error ? error : ERROR_NOT_ENOUGH_MEMORY;
+  }
+  owned.release();  // the thread's now
+  Handle thread(reinterpret_cast<HANDLE>(h));
+  return 0;
+}
+
 bool Thread::Wait(DWORD timeout) const {
   if (!m_handle) return true;
   return ::WaitForSingleObject(m_handle.get(), timeout) == WAIT_OBJECT_0;
@@ -32,6 +46,15 @@ DWORD Thread::GetExitCode() const {
   DWORD code = 0;
   if (!m_handle || !::GetExitCodeThread(m_handle.get(), &code)) return 0;
   return code;
+}
+
+unsigned __stdcall Thread::DetachedEntry(void* body) {
+  const std::unique_ptr<Body> run(static_cast<Body*>(body));
+  try {
+    return static_cast<unsigned>((*run)());
+  } catch (...) {
+    return ERROR_INTERNAL_ERROR;
+  }
 }
 
 unsigned __stdcall Thread::Entry(void* self) {

@@ -19,6 +19,9 @@ class Thread {
   // Starts body on a new thread (default stack and security). Returns 0, or the Win32 error
   // when the system refuses; the object then holds no thread. One start per object.
   DWORD Start(Body body);
+  // Starts body on a thread that nobody waits for: it may outlive every object but what body
+  // owns, and ends with the process at the latest (a call that may never return). 0 or the error.
+  static DWORD StartDetached(Body body);
 
   bool IsStarted() const { return static_cast<bool>(m_handle); }
   HANDLE get() const { return m_handle.get(); }
@@ -30,6 +33,7 @@ class Thread {
 
  private:
   static unsigned __stdcall Entry(void* self);
+  static unsigned __stdcall DetachedEntry(void* body);
 
   Body m_body;
   Handle m_handle;

@@ -32,6 +32,15 @@ void SlowCloseIfAsked() { DelayIfAsked("ZQAPI_CLOSE_DELAY_MS"); }
 // ZQAPI_RELEASE_DELAY_MS: the last release takes that long.
 void DelayRelease() { DelayIfAsked("ZQAPI_RELEASE_DELAY_MS"); }
 
+// ZQAPI_CRASH_PRINTER: asking for that printer's channels crashes the calling process (an access
+// violation), as a faulty library may.
+void CrashIfAsked(const char* printer) {
+  char value[512] = {};
+  const DWORD n = ::GetEnvironmentVariableA("ZQAPI_CRASH_PRINTER", value, sizeof value);
+  if (n == 0 || n >= sizeof value || !printer || ::lstrcmpiA(value, printer) != 0) return;
+  ::RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+}
+
 }  // namespace
 
 StandInLibrary& StandInLibrary::Instance() {
@@ -88,6 +97,7 @@ int StandInLibrary::GetAvailableChannel(int nameKind, const char* printer, void*
   if (!IsInitialized()) return ZQ_NOT_INITIALIZED;
   if (nameKind != kNameKindPrinterName || !printer || !size || *size < 0 || (!records && *size > 0))
     return ZQ_INVALID_ARGUMENT;
+  CrashIfAsked(printer);
   int port = PortOf(printer);
   if (port == 0) return ZQ_UNKNOWN_PRINTER;
   WireFrame answer;

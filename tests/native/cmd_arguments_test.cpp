@@ -180,7 +180,7 @@ TEST(CmdUsageText, StartsWithTheVersionLine) {
 
 TEST(CmdUsageText, NamesEveryExitCode) {
   const std::string usage = CmdUsageText();
-  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 130}) {
+  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 130}) {
     EXPECT_NE(usage.find("  " + std::to_string(code) + " "), std::string::npos) << code;
   }
 }

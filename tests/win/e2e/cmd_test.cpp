@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CmdProcess.h"
+#include "EnvironmentSetting.h"
 #include "ServedPipe.h"
 #include "TrellumVersion.h"
 #include "EndToEnd.h"
@@ -649,18 +650,6 @@ TEST_F(CmdTest, TraceOfTheDialogProgramFromTheSetting) {
   EXPECT_EQ(result.exitCode, 0u);
   EXPECT_EQ(::GetFileAttributesA(trace.path().c_str()), INVALID_FILE_ATTRIBUTES);
 }
-
-// An environment variable for the programs the test starts, put back at the end.
-class EnvironmentSetting {
- public:
-  EnvironmentSetting(const char* name, const char* value) : name_(name) { ::SetEnvironmentVariableA(name, value); }
-  ~EnvironmentSetting() { ::SetEnvironmentVariableA(name_, nullptr); }
-  EnvironmentSetting(const EnvironmentSetting&) = delete;
-  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
-
- private:
-  const char* name_;
-};
 
 // How often part occurs in text, without overlaps.
 size_t CountOf(const std::string& text, const std::string& part) {

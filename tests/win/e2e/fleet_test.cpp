@@ -6,6 +6,7 @@
 #include <winspool.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -13,12 +14,19 @@
 
 #include "CmdProcess.h"
 #include "EmulatorProcess.h"
+#include "EnvironmentSetting.h"
 #include "ProgramFacts.h"
 #include "SettingsFixtures.h"
 #include "TrellumProcess.h"
 #include "app/InstList.h"
+#include "cmd/ConsoleLine.h"
+#include "cmd/ConsoleText.h"
+#include "cmd/FleetPrinters.h"
+#include "cmd/FleetRun.h"
 #include "cmd/JsonValue.h"
 #include "platform/RegKey.h"
+#include "platform/Thread.h"
+#include "platform/TraceLog.h"
 #include "platform/Unicode.h"
 
 namespace {
@@ -355,6 +363,157 @@ TEST_F(FleetTest, CtrlCStopsTheFleetAndLeavesNoChild) {
     EXPECT_TRUE(slot.IsRegistered()) << name;
   }
   ::DeleteFileA(trace.c_str());
+}
+
+// A fleet select whose printers' library hangs in its release after the select was sent and
+// accepted, ended by the time-out or by a second Ctrl+C: each row keeps what its printer's run
+// knew (0, or 5 when it cannot be known), never 8 or 130, which would say that nothing was sent.
+TEST_F(FleetTest, WhenTheFleetEndsEachRowKeepsWhatItsPrinterDid) {
+  Serve(std::vector<std::string>(3, std::string(kChannels) + "preset 1 name=\"A\" state=1\npreset 2 name=\"B\"\n"));
+  const std::string inventory = WriteInventory();
+  EnvironmentSetting hang("ZQAPI_RELEASE_DELAY_MS", "600000");
+  char temp[MAX_PATH];
+  ::GetTempPathA(MAX_PATH, temp);
+  struct Case {
+    bool ctrlC;
+    int preset;  // each case its own frame, to tell its selects from the other's
+    DWORD exitCode;
+  } cases[] = {{false, 2, 0}, {true, 1, 130}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ctrlC ? "a second Ctrl+C" : "the time-out");
+    const std::string trace = std::string(temp) + UniqueName("fleet-trace") + ".log";
+    const int bound = ScaledSeconds(c.ctrlC ? 60 : 6);
+    CmdProcess command;
+    ASSERT_TRUE(command.Start("select /N " + std::to_string(c.preset) + " /YES /FORMAT json /TIMEOUT " +
+                                  std::to_string(bound) + " /TRACE \"" + trace + "\" /INVENTORY \"" + inventory + "\"",
+                              true));
+    const auto allSent = [&] {
+      for (int i = 0; i < 3; ++i) {
+        if (SelectLog(i).find(SelectFrame(c.preset)) == std::string::npos) return false;
+      }
+      return true;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return allSent() || command.HasEnded(); }, kRunTimeoutMs));
+    const ULONGLONG sent = ::GetTickCount64();
+    if (c.ctrlC) {
+      ASSERT_FALSE(command.HasEnded());
+      ASSERT_TRUE(command.SendCtrlC()) << ::GetLastError();
+      ASSERT_TRUE(
+          WaitUntil([&] { return ReadWholeFile(trace).find("the fleet starts no more printers") != std::string::npos; },
+                    kRunTimeoutMs));
+      ASSERT_TRUE(command.SendCtrlC()) << ::GetLastError();
+    }
+    CmdResult result = command.Finish(kRunTimeoutMs);
+    ASSERT_TRUE(result.ended);
+    // At the time-out the run's code is 8 when its bound came before the last printer's end.
+    EXPECT_TRUE(result.exitCode == c.exitCode || (!c.ctrlC && result.exitCode == 8u))
+        << result.exitCode << result.err << ReadWholeFile(trace);
+    // Within the bound and its end, also though every printer's library hangs.
+    EXPECT_LT(::GetTickCount64() - sent, static_cast<ULONGLONG>(bound + ScaledSeconds(4)) * 1000);
+    EXPECT_TRUE(LiveChildrenOf(command.Id(), L"TrellumCmd.exe").empty());
+    std::vector<JsonValue> rows = Rows(result);
+    ASSERT_EQ(rows.size(), 3u) << result.out;
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      const std::string code = rows[i].TextOf("exit");
+      EXPECT_TRUE(code == "0" || code == "5") << code << ": " << rows[i].TextOf("error");
+    }
+    ::DeleteFileA(trace.c_str());
+  }
+}
+
+// A printer's run that crashes ends at once, without the system's error dialog, and is a failed
+// row; the others go on, and the run ends without a time bound of its own.
+TEST_F(FleetTest, AChildThatCrashesIsAFailedRow) {
+  const std::string body = std::string(kChannels) + "preset 1 name=\"A\" state=1\npreset 2 name=\"B\"\n";
+  Serve({body, body}, {}, "Crash");
+  const std::string inventory = WriteInventory();
+  EnvironmentSetting crash("ZQAPI_CRASH_PRINTER", names_[0].c_str());
+  const ULONGLONG start = ::GetTickCount64();
+  CmdResult result = RunFleet("select /N 2 /YES /FORMAT json", inventory);
+  ASSERT_TRUE(result.ended);
+  EXPECT_LT(::GetTickCount64() - start, static_cast<ULONGLONG>(ScaledTimeoutMs(20000)));
+  EXPECT_EQ(result.exitCode, 10u) << result.err;
+  std::vector<JsonValue> rows = Rows(result);
+  ASSERT_EQ(rows.size(), 2u) << result.out;
+  EXPECT_EQ(rows[0].TextOf("exit"), std::to_string(EXCEPTION_ACCESS_VIOLATION));
+  EXPECT_EQ(rows[0].TextOf("error"),
+            "the run crashed (exception 0xC0000005); whether the select went out is not known");
+  ExpectRow(rows[1], names_[1], 0, "");
+  EXPECT_EQ(SelectLog(0), "");
+  EXPECT_EQ(SelectLog(1), SelectFrame(2));
+}
+
+// An inventory without a printer, and /ALL that finds none of a known model: refused, so that a
+// script can tell "every printer is fine" from "there was no printer".
+TEST_F(FleetTest, NoPrinterIsNotSuccess) {
+  const std::string empty = folder_.Write("empty.csv", "# floor 4, not yet set up\r\nprinter,port,model\r\n");
+  struct Case {
+    std::string where;
+    const char* line;
+  } cases[] = {
+      {"/INVENTORY \"" + empty + "\"", "lists no printer; nothing was done"},
+      {"/ALL", "no printer of this machine has a model of the profile store"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    CmdResult result = RunCmd("ensure /N 1 /YES /FORMAT json " + c.where, kRunTimeoutMs);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, 13u) << result.err << result.out;
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.line), std::string::npos) << result.err;
+  }
+}
+
+// The printer list is read inside the run's bound, and Ctrl+C holds while it is read: a list that
+// never comes (a spooler or a share that does not answer) ends the run with 8 at its bound, a
+// Ctrl+C with 130 at once, and no printer's run is started.
+TEST(FleetPrinterList, TheBoundAndCtrlCHoldWhileTheListIsRead) {
+  struct Case {
+    bool ctrlC;
+    int timeoutSeconds;
+    int exitCode;
+  } cases[] = {{false, 1, 8}, {true, 0, 130}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exitCode);
+    CmdArguments args;
+    args.verb = CmdVerb::Select;
+    args.yes = true;
+    args.timeoutSeconds = c.timeoutSeconds;
+    args.allPrinters = true;
+    console::OutputStream out(STD_OUTPUT_HANDLE);
+    console::OutputStream err(STD_ERROR_HANDLE);
+    ConsoleLine errLine(err);
+    platform::TraceLog trace;
+    platform::Handle release(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(release);
+    // The hung list's thread keeps only the handle's value: it ends with the test's end at the latest.
+    const HANDLE hung = release.get();
+    std::atomic<bool> started{false};
+    PrinterListRead list([hung, &started](std::vector<FleetPrinter>& printers, std::string&) {
+      started = true;
+      ::WaitForSingleObject(hung, INFINITE);
+      printers.push_back({"never", "", "never"});
+      return 0;
+    });
+    const ULONGLONG start = ::GetTickCount64();
+    FleetRun fleet(args, start, out, errLine, trace);
+    platform::Thread breaker;
+    if (c.ctrlC) {
+      breaker.Start([&fleet] {
+        ::Sleep(300);
+        fleet.OnBreak();
+        return DWORD{0};
+      });
+    }
+    EXPECT_EQ(fleet.Run(list), c.exitCode);
+    const ULONGLONG took = ::GetTickCount64() - start;
+    breaker.Wait();
+    EXPECT_TRUE(started);
+    EXPECT_GE(took, c.ctrlC ? 300u : 1000u);
+    EXPECT_LT(took, static_cast<ULONGLONG>(ScaledTimeoutMs(3000)));
+    ::SetEvent(release.get());
+  }
 }
 
 // The question of a fleet's select, on a console: its line is ended before the program's last
