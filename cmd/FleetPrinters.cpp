@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
+
 #include "platform/RegKey.h"
 #include "platform/TextFile.h"
 #include "platform/Unicode.h"
@@ -19,23 +21,34 @@ int ReadInventory(const std::string& path, std::vector<FleetPrinter>& printers, 
     error = name + " cannot be read (system error " + std::to_string(failure) + ")";
     return ExitUsage;
   }
+  // Whole, so that a quoted field keeps its line breaks exactly.
   std::string text;
-  std::string line;
-  size_t number = 0;
-  for (;;) {
-    const platform::TextFile::Read read = file.ReadLine(line);
-    if (read == platform::TextFile::Read::End) break;
-    ++number;
-    if (read == platform::TextFile::Read::Error) {
-      error = name + ", line " + std::to_string(number) + ": the line cannot be read";
-      return ExitUsage;
-    }
-    text += line + "\n";
+  if (file.ReadRest(text) == platform::TextFile::Read::Error) {
+    error = name + " cannot be read to its end";
+    return ExitUsage;
   }
   size_t bad = 0;
   std::string reason;
   if (!ParseInventory(text, printers, bad, reason)) {
     error = name + ", line " + std::to_string(bad) + ": " + reason;
+    return ExitUsage;
+  }
+  return ExitDone;
+}
+
+// An inventory that names each printer's preset and a command that names one are two answers.
+int CheckDesiredState(const CmdArguments& args, const std::vector<FleetPrinter>& printers, std::string& error) {
+  const bool desired = !printers.empty() && std::all_of(printers.begin(), printers.end(),
+                                                        [](const FleetPrinter& p) { return p.HasDesiredState(); });
+  const bool choosing = args.verb == CmdVerb::Select || args.verb == CmdVerb::Ensure;
+  if (desired && choosing && !args.TakesOwnPresets()) {
+    error = "the inventory \"" + args.inventoryFile +
+            "\" names each printer's preset (columns number and name): give no /N or /NAME";
+    return ExitUsage;
+  }
+  if (!desired && args.TakesOwnPresets()) {
+    error = "the preset number is missing (/N, or /NAME for its name), and the inventory \"" + args.inventoryFile +
+            "\" names no preset (columns number and name)";
     return ExitUsage;
   }
   return ExitDone;
@@ -82,7 +95,10 @@ std::vector<std::string> ListProfileModels() {
 }
 
 int LoadFleetPrinters(const CmdArguments& args, std::vector<FleetPrinter>& printers, std::string& error) {
-  if (!args.inventoryFile.empty()) return ReadInventory(args.inventoryFile, printers, error);
+  if (!args.inventoryFile.empty()) {
+    if (int code = ReadInventory(args.inventoryFile, printers, error)) return code;
+    return CheckDesiredState(args, printers, error);
+  }
   printers = ChooseKnownPrinters(ListInstalledPrinters(), ListProfileModels());
   return ExitDone;
 }

@@ -49,7 +49,7 @@ class FleetRun {
   void StartNext(const CmdArguments& args, const FleetPrinter& printer, size_t index, std::vector<Running>& running,
                  std::vector<FleetRow>& rows);
   // Waits (bounded) for a child to end; collects the rows of those that did.
-  void Collect(std::vector<Running>& running, std::vector<FleetRow>& rows);
+  void Collect(CmdVerb verb, std::vector<Running>& running, std::vector<FleetRow>& rows);
   // The time-out and a second Ctrl+C: every child still running is ended, its row says why.
   void EndRunning(std::vector<Running>& running, std::vector<FleetRow>& rows, unsigned long code,
                   const std::string& what);
