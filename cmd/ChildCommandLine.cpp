@@ -22,15 +22,23 @@ const char* VerbWord(CmdVerb verb) {
 
 }  // namespace
 
+CmdArguments CommandFor(const CmdArguments& fleet, const FleetPrinter& printer) {
+  CmdArguments command = fleet;
+  if (fleet.TakesOwnPresets()) {
+    command.number = printer.number;
+    command.presetName = printer.presetName;
+    command.nameGiven = !printer.presetName.empty();
+  }
+  return command;
+}
+
 std::vector<std::string> ChildArguments(const CmdArguments& fleet, const FleetPrinter& printer, int timeoutSeconds) {
   std::vector<std::string> args = {VerbWord(fleet.verb), "/P", printer.printer, "/M", printer.model};
   if (!printer.port.empty()) args.insert(args.end(), {"/O", printer.port});
   if (fleet.verb == CmdVerb::Select || fleet.verb == CmdVerb::Ensure) {
-    if (fleet.nameGiven) {
-      args.insert(args.end(), {"/NAME", fleet.presetName});
-    } else {
-      args.insert(args.end(), {"/N", std::to_string(fleet.number)});
-    }
+    const CmdArguments command = CommandFor(fleet, printer);
+    if (command.number >= 0) args.insert(args.end(), {"/N", std::to_string(command.number)});
+    if (command.nameGiven) args.insert(args.end(), {"/NAME", command.presetName});
     args.emplace_back("/YES");
   }
   args.insert(args.end(), {"/FORMAT", "json"});

@@ -14,18 +14,6 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string& val
   return true;
 }
 
-bool ParseNumber(const std::string& text, int& number) {
-  if (text.empty() || text.size() > 3) return false;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  if (value > 255) return false;
-  number = value;
-  return true;
-}
-
 // A decimal number from low to high, without sign or leading blanks.
 bool ParseBounded(const std::string& text, int low, int high, int& number) {
   if (text.empty() || text.size() > 5) return false;
@@ -239,7 +227,8 @@ bool CheckPrinters(const CmdArguments& out, const GivenOptions& given, std::stri
   return true;
 }
 
-// Which preset select and ensure make current: /N number or /NAME text, one of them.
+// Which preset select and ensure make current: /N number or /NAME text; both: that number, which
+// must have that name.
 bool CheckPresetChoice(CmdArguments& out, const GivenOptions& given, std::string& error) {
   const bool choosing = out.verb == CmdVerb::Select || out.verb == CmdVerb::Ensure;
   if (!choosing) {
@@ -249,15 +238,11 @@ bool CheckPresetChoice(CmdArguments& out, const GivenOptions& given, std::string
     }
     return true;
   }
-  if (given.Has("/N") && !ParseNumber(given.numberText, out.number)) {
+  if (given.Has("/N") && !ParsePresetNumber(given.numberText, out.number)) {
     error = "/N needs a preset number from 0 to 255, not \"" + given.numberText + "\"";
     return false;
   }
-  if (given.Has("/N") && out.nameGiven) {
-    error = "give the preset by /N or by /NAME, not both";
-    return false;
-  }
-  if (out.number < 0 && !out.nameGiven) {
+  if (out.number < 0 && !out.nameGiven && !out.TakesOwnPresets()) {
     error = "the preset number is missing (/N, or /NAME for its name)";
     return false;
   }
@@ -270,6 +255,18 @@ bool CheckCommand(CmdArguments& out, const GivenOptions& given, std::string& err
 }
 
 }  // namespace
+
+bool ParsePresetNumber(const std::string& text, int& number) {
+  if (text.empty() || text.size() > 3) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > 255) return false;
+  number = value;
+  return true;
+}
 
 std::vector<std::string> SplitArguments(std::string_view text) {
   std::vector<std::string> args;
@@ -346,6 +343,7 @@ std::string CmdUsageText() {
          "TrellumCmd current /P printer /M model [/O port] [/FORMAT text|csv|json]\n"
          "TrellumCmd select  /P printer /M model [/O port] /N number|/NAME name [/YES] [/FORMAT ...]\n"
          "TrellumCmd ensure  /P printer /M model [/O port] /NAME name|/N number [/YES] [/FORMAT ...]\n"
+         "TrellumCmd ensure  /INVENTORY file [/YES] ...   (each printer's preset from its row)\n"
          "TrellumCmd list|current|select|ensure /INVENTORY file|/ALL [/PARALLEL n] ...\n"
          "TrellumCmd /?\n"
          "TrellumCmd /VERSION\n"
@@ -358,7 +356,13 @@ std::string CmdUsageText() {
          "  ensure   makes the preset current unless it is already; sends nothing when it is\n"
          "  /NAME name       the preset whose stored name is name (instead of /N); two presets\n"
          "                   of that name are refused (exit code 6) and nothing is sent\n"
-         "  /INVENTORY file  every printer of a CSV file with the header printer,port,model\n"
+         "  /N number /NAME name  preset number, refused (exit code 6, nothing sent) unless\n"
+         "                   its stored name is name\n"
+         "  /INVENTORY file  every printer of a CSV file with the header printer,port,model;\n"
+         "                   its optional columns number and name give each printer's preset\n"
+         "                   for ensure without /N or /NAME (a row whose exit column is not 0\n"
+         "                   has none and fails); other columns are ignored, so the fleet's\n"
+         "                   CSV report of current reads back as one\n"
          "  /ALL             every printer of this machine whose driver is a model of the\n"
          "                   profile store\n"
          "  /PARALLEL n      printers worked on at once in a fleet, 1 to 64 (default 8); each\n"

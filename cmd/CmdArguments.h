@@ -17,7 +17,8 @@ struct CmdArguments {
   OutputFormat format = OutputFormat::Text;
   int timeoutSeconds = 0;  // the bound of the whole run; 0: none
   int number = -1;         // select's preset number, 0..255
-  std::string presetName;  // select's or ensure's preset by its stored name (/NAME)
+  std::string presetName;  // select's or ensure's preset by its stored name (/NAME); with a
+                           // number, the name that preset must have
   bool nameGiven = false;
   bool yes = false;  // select or ensure without asking
   // A fleet: the printers of an inventory file, or every printer of the machine of a known model.
@@ -26,12 +27,17 @@ struct CmdArguments {
   int parallel = 8;  // children at once, 1..64
 
   bool IsFleet() const { return allPrinters || !inventoryFile.empty(); }
+  // ensure for an inventory without /N or /NAME: each printer's own preset, from its row.
+  bool TakesOwnPresets() const { return verb == CmdVerb::Ensure && !inventoryFile.empty() && number < 0 && !nameGiven; }
 };
 
 // Splits an argument text into arguments the way the C run-time library does for main: blanks
 // separate, double quotes group ("" inside quotes is one quote), and backslashes count only
 // before a quote. A double-byte character is one unit, so a trail byte 0x5C is no backslash.
 std::vector<std::string> SplitArguments(std::string_view text);
+
+// A preset number as /N takes it: 0 to 255, decimal digits only.
+bool ParsePresetNumber(const std::string& text, int& number);
 
 // Parses the arguments after the program's name: one command word and options, in any order.
 // False with a one-line reason in error when they do not form a command; "/?" anywhere asks

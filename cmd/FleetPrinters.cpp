@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <algorithm>
+
 #include "platform/RegKey.h"
 #include "platform/TextFile.h"
 #include "platform/Thread.h"
@@ -20,23 +22,34 @@ int ReadInventory(const std::string& path, std::vector<FleetPrinter>& printers, 
     error = name + " cannot be read (system error " + std::to_string(failure) + ")";
     return ExitUsage;
   }
+  // Whole, so that a quoted field keeps its line breaks exactly.
   std::string text;
-  std::string line;
-  size_t number = 0;
-  for (;;) {
-    const platform::TextFile::Read read = file.ReadLine(line);
-    if (read == platform::TextFile::Read::End) break;
-    ++number;
-    if (read == platform::TextFile::Read::Error) {
-      error = name + ", line " + std::to_string(number) + ": the line cannot be read";
-      return ExitUsage;
-    }
-    text += line + "\n";
+  if (file.ReadRest(text) == platform::TextFile::Read::Error) {
+    error = name + " cannot be read to its end";
+    return ExitUsage;
   }
   size_t bad = 0;
   std::string reason;
   if (!ParseInventory(text, printers, bad, reason)) {
     error = name + ", line " + std::to_string(bad) + ": " + reason;
+    return ExitUsage;
+  }
+  return ExitDone;
+}
+
+// An inventory that names each printer's preset and a command that names one are two answers.
+int CheckDesiredState(const CmdArguments& args, const std::vector<FleetPrinter>& printers, std::string& error) {
+  const bool desired = !printers.empty() && std::all_of(printers.begin(), printers.end(),
+                                                        [](const FleetPrinter& p) { return p.HasDesiredState(); });
+  const bool choosing = args.verb == CmdVerb::Select || args.verb == CmdVerb::Ensure;
+  if (desired && choosing && !args.TakesOwnPresets()) {
+    error = "the inventory \"" + args.inventoryFile +
+            "\" names each printer's preset (columns number and name): give no /N or /NAME";
+    return ExitUsage;
+  }
+  if (!desired && args.TakesOwnPresets()) {
+    error = "the preset number is missing (/N, or /NAME for its name), and the inventory \"" + args.inventoryFile +
+            "\" names no preset (columns number and name)";
     return ExitUsage;
   }
   return ExitDone;
@@ -92,7 +105,7 @@ int LoadFleetPrinters(const CmdArguments& args, std::vector<FleetPrinter>& print
       error = "the inventory \"" + args.inventoryFile + "\" lists no printer; nothing was done";
       return ExitNoPrinters;
     }
-    return ExitDone;
+    return CheckDesiredState(args, printers, error);
   }
   std::vector<InstalledPrinter> installed;
   if (DWORD failure = ListInstalledPrinters(installed)) {

@@ -12,9 +12,10 @@
 #include "cmd/Inventory.h"
 
 // 0 with the printers in their order, or an exit code with one line in error: ExitUsage for a
-// file that cannot be read or is malformed (naming the file and the line), ExitNoPrinterList
-// when the system's printer list or the profile store cannot be read, ExitNoPrinters when there
-// is no printer to work on.
+// file that cannot be read or is malformed (naming the file and the line), and for a select or
+// ensure whose preset both the command line and the inventory's rows give, or neither;
+// ExitNoPrinterList when the system's printer list or the profile store cannot be read,
+// ExitNoPrinters when there is no printer to work on.
 int LoadFleetPrinters(const CmdArguments& args, std::vector<FleetPrinter>& printers, std::string& error);
 
 // The printers of this machine, local and connected, as the system lists them; 0 or the

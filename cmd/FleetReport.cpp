@@ -46,15 +46,27 @@ JsonValue ResultMember(CmdVerb verb, const JsonValue& result, const char* name) 
   return member ? *member : JsonValue();
 }
 
+// A preset object as a single run writes it: its number one that /N takes, so that the CSV report
+// reads back.
+bool IsPreset(const JsonValue* preset) {
+  int number = 0;
+  return preset && preset->kind == JsonValue::Kind::Object && ParsePresetNumber(preset->TextOf("number"), number);
+}
+
 // A child's output is outside input: anything else than a single run's shape, `current`'s empty
 // array included, is read as no result.
 bool ResultReadable(CmdVerb verb, const JsonValue& result) {
-  if (verb == CmdVerb::List) return result.kind == JsonValue::Kind::Array;
-  if (verb == CmdVerb::Current) return result.kind == JsonValue::Kind::Array && !result.items.empty();
+  if (verb == CmdVerb::List || verb == CmdVerb::Current) {
+    return result.kind == JsonValue::Kind::Array && (verb == CmdVerb::List || !result.items.empty()) &&
+           std::all_of(result.items.begin(), result.items.end(), [](const JsonValue& p) { return IsPreset(&p); });
+  }
   for (const char* name : ResultNames(verb)) {
     if (!result.Find(name)) return false;
   }
-  return result.kind == JsonValue::Kind::Object;
+  if (verb == CmdVerb::Select) return IsPreset(result.Find("selected"));
+  const JsonValue* before = result.Find("before");
+  return IsPreset(result.Find("after")) && result.Find("changed")->kind == JsonValue::Kind::Bool &&
+         (before->kind == JsonValue::Kind::Null || IsPreset(before));
 }
 
 // The preset columns of the CSV report from a preset object (empty columns for none).
@@ -118,7 +130,7 @@ std::string Pad(const std::string& text, size_t width) {
 
 }  // namespace
 
-FleetRow MakeFleetRow(const FleetPrinter& target, unsigned long exitCode, const std::string& out,
+FleetRow MakeFleetRow(CmdVerb verb, const FleetPrinter& target, unsigned long exitCode, const std::string& out,
                       const std::string& err) {
   FleetRow row;
   row.target = target;
@@ -128,7 +140,7 @@ FleetRow MakeFleetRow(const FleetPrinter& target, unsigned long exitCode, const 
     if (row.error.empty()) row.error = "the run ended with exit code " + std::to_string(exitCode) + " and no line";
     return row;
   }
-  if (!ParseJson(out, row.result)) {
+  if (!ParseJson(out, row.result) || !ResultReadable(verb, row.result)) {
     row.exitCode = ExitOutputFailed;
     row.error = kUnreadable;
     row.result = JsonValue();

@@ -16,10 +16,10 @@ struct FleetRow {
   JsonValue result;            // the run's JSON output; null when it failed
 };
 
-// The row of a finished run: its exit code and what it wrote. A run that ends without its line
-// (a crash, a forced end) gets one naming its code; a successful run whose output cannot be read
-// is a failure of the output (9).
-FleetRow MakeFleetRow(const FleetPrinter& target, unsigned long exitCode, const std::string& out,
+// The row of a finished run of the verb: its exit code and what it wrote. A run that ends without
+// its line (a crash, a forced end) gets one naming its code; a successful run whose output is not
+// the verb's result as a single run writes it is a failure of the output (9).
+FleetRow MakeFleetRow(CmdVerb verb, const FleetPrinter& target, unsigned long exitCode, const std::string& out,
                       const std::string& err);
 // A printer whose run did not finish on its own: the time-out (8) or a cancel (130) ended it, or
 // it never started.

@@ -60,7 +60,8 @@ FleetRow WordlessRow(const CmdArguments& args, const FleetPrinter& printer, DWOR
 }
 
 std::string PresetWanted(const CmdArguments& args) {
-  return args.nameGiven ? "\"" + args.presetName + "\"" : std::to_string(args.number);
+  if (args.TakesOwnPresets()) return "each printer's own preset";
+  return "preset " + (args.number >= 0 ? std::to_string(args.number) : "\"" + args.presetName + "\"");
 }
 
 }  // namespace
@@ -172,23 +173,27 @@ int FleetRun::Confirm(const std::vector<FleetPrinter>& printers) {
     if (m_bCancelled || m_bTimedOut) return -1;
     size_t change = 0;
     size_t unknown = 0;
-    for (const FleetRow& row : rows) {
-      if (row.exitCode == ExitNoSuchPreset) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const FleetRow& row = rows[i];
+      const CmdArguments wanted = CommandFor(m_args, printers[i]);
+      if (!printers[i].failedExit.empty() && m_args.TakesOwnPresets()) {
+        ++unknown;  // its row has nothing to put back
+      } else if (row.exitCode == ExitNoSuchPreset) {
         ++change;  // none is current
       } else if (!Succeeded(row) || row.result.items.empty()) {
         ++unknown;
       } else {
         const JsonValue& preset = row.result.items.front();
-        const bool same = m_args.nameGiven ? utf8::EqualNoCase(preset.TextOf("name"), m_args.presetName)
-                                           : preset.TextOf("number") == std::to_string(m_args.number);
+        const bool same = wanted.number >= 0 ? preset.TextOf("number") == std::to_string(wanted.number)
+                                             : utf8::EqualNoCase(preset.TextOf("name"), wanted.presetName);
         if (!same) ++change;
       }
     }
-    question = "Make preset " + PresetWanted(m_args) + " current on " + std::to_string(change) + " of " +
+    question = "Make " + PresetWanted(m_args) + " current on " + std::to_string(change) + " of " +
                std::to_string(printers.size()) + " printers" +
                (unknown ? " (" + std::to_string(unknown) + " could not be read)" : "") + "? [y/N] ";
   } else {
-    question = "Select preset " + PresetWanted(m_args) + " on " + std::to_string(printers.size()) + " printers? [y/N] ";
+    question = "Select " + PresetWanted(m_args) + " on " + std::to_string(printers.size()) + " printers? [y/N] ";
   }
   m_bAsking = true;
   if (m_bCancelled || m_bTimeUp) {
@@ -252,6 +257,13 @@ void FleetRun::Finished(std::vector<FleetRow>& rows, size_t index, FleetRow row)
 
 void FleetRun::StartNext(const CmdArguments& args, const FleetPrinter& printer, size_t index,
                          std::vector<Running>& running, std::vector<FleetRow>& rows) {
+  if (args.TakesOwnPresets() && !printer.failedExit.empty()) {
+    Finished(rows, index,
+             MakeEndedRow(printer, ExitNoSuchPreset,
+                          "no preset to put back: the inventory's row is of a run that failed (exit code " +
+                              printer.failedExit + "); nothing was sent"));
+    return;
+  }
   auto child = std::make_unique<ChildProcess>();
   const std::string line = platform::JoinCommandLine(m_strProgram, ChildArguments(args, printer, ChildSeconds()));
   if (DWORD error = child->Start(line, m_job)) {
@@ -290,7 +302,7 @@ void FleetRun::Collect(const CmdArguments& args, std::vector<Running>& running, 
     const DWORD code = it->child->Finish(out, err);
     Finished(
         rows, it->index,
-        code != 0 && err.empty() ? WordlessRow(args, *it->printer, code) : MakeFleetRow(*it->printer, code, out, err));
+        code != 0 && err.empty() ? WordlessRow(args, *it->printer, code) : MakeFleetRow(args.verb, *it->printer, code, out, err));
     it = running.erase(it);
   }
 }

@@ -54,5 +54,13 @@ PresetChoice ByName(const std::vector<PresetRow>& rows, const std::string& name)
 }  // namespace
 
 PresetChoice ChoosePreset(const std::vector<PresetRow>& rows, int number, const std::string& name) {
-  return number >= 0 ? ByNumber(rows, number) : ByName(rows, name);
+  if (number < 0) return ByName(rows, name);
+  const PresetRow* row = FindRow(rows, number);
+  if (row && !name.empty() && !utf8::EqualNoCase(row->name, name)) {
+    // What the printer has there now, so that a restore's refusal can be settled by hand.
+    const std::string now = row->name.empty() ? std::string(StateName(row->state)) : "named \"" + row->name + "\"";
+    return Refuse("preset " + std::to_string(number) + " is " + now + " now, not \"" + name +
+                  "\"; nothing was selected");
+  }
+  return ByNumber(rows, number);
 }

@@ -11,7 +11,8 @@ struct PresetChoice {
   std::string refusal;
 };
 
-// By number when number >= 0, else by name: the one selectable preset whose stored name is name
+// By number when number >= 0, refused when name is given and is not that preset's stored name;
+// else by name: the one selectable preset whose stored name is name
 // (letters compared without case, as names are everywhere). A name that two or more selectable
 // presets carry is refused with their numbers: the printer's list, not a guess, must settle it.
 PresetChoice ChoosePreset(const std::vector<PresetRow>& rows, int number, const std::string& name);

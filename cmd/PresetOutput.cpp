@@ -125,12 +125,21 @@ std::string JsonString(std::string_view utf8) {
   return out;
 }
 
+std::string ValidUtf8(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) utf8::Append(out, NextCodePoint(text, i));
+  return out;
+}
+
 std::string CsvField(std::string_view text) {
-  const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                     (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-  if (!quote) return std::string(text);
+  const std::string valid = ValidUtf8(text);
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  // A leading '#' would make the report's first column a comment line to a reader.
+  const bool quote = valid.find_first_of(",\"\r\n") != std::string::npos ||
+                     (!valid.empty() && (blank(valid.front()) || blank(valid.back()) || valid.front() == '#'));
+  if (!quote) return valid;
   std::string out = "\"";
-  for (char c : text) {
+  for (char c : valid) {
     if (c == '"') out += '"';
     out += c;
   }

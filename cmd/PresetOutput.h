@@ -24,8 +24,10 @@ std::string FormatJsonObject(const OutputRow& row);
 // A JSON string literal, quotes included. Bytes that are not UTF-8 become U+FFFD, so that
 // the result is always valid JSON in valid UTF-8.
 std::string JsonString(std::string_view utf8);
-// A CSV field: quoted (quotes doubled) when it holds a comma, a quote, a line break or blanks
-// at either end.
+// The text with every byte that is not part of a UTF-8 character replaced by U+FFFD.
+std::string ValidUtf8(std::string_view text);
+// A CSV field in valid UTF-8 (as ValidUtf8 gives it): quoted (quotes doubled) when it holds a
+// comma, a quote or a line break, starts with '#', or has blanks (space, tab) at either end.
 std::string CsvField(std::string_view text);
 // The columns a UTF-8 text takes on a console: East Asian wide and full-width characters two,
 // others one (half-width katakana one).

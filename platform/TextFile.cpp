@@ -85,6 +85,16 @@ TextFile::Read TextFile::ReadLine(std::string& line) {
   }
 }
 
+TextFile::Read TextFile::ReadRest(std::string& text) {
+  text.clear();
+  while (m_next < m_end || Fill()) {
+    text.append(m_buffer.data() + m_next, m_buffer.data() + m_end);
+    m_next = m_end;
+  }
+  if (m_failed) return Read::Error;
+  return text.empty() ? Read::End : Read::Line;
+}
+
 bool TextFile::Tell(LONGLONG& position) const {
   if (!m_file) return false;
   position = m_bufferOffset + static_cast<LONGLONG>(m_next);

@@ -36,6 +36,8 @@ class TextFile {
   // The next line without its line end. End: no bytes were left. Error: the file could not be
   // read (the error stays until the next Seek).
   Read ReadLine(std::string& line);
+  // The rest of the file's bytes as they are, line ends included. End: no bytes were left.
+  Read ReadRest(std::string& text);
 
   // The offset of the next byte ReadLine will look at.
   bool Tell(LONGLONG& position) const;

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   CheckJsonString(JsonString(text));
-  CheckCsvField(text, CsvField(text));
+  CheckCsvField(ValidUtf8(text), CsvField(text));
   Check(DisplayWidth(text) <= 2 * text.size());
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "cmd/FleetReport.h"
 #include "cmd/Inventory.h"
 #include "cmd/JsonValue.h"
+#include "cmd/PresetOutput.h"
 #include "platform/ArgumentQuoting.h"
 
 namespace {
@@ -81,6 +82,122 @@ TEST(ParseInventory, NamesTheLineOfAMalformedFile) {
   }
 }
 
+TEST(ParseInventory, ReadsEachPrintersDesiredState) {
+  struct Expected {
+    int number;
+    std::string name;
+    std::string failedExit;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<Expected> expected;
+  } cases[] = {
+      {"no such columns", "printer,port,model,site\nA,p,m,3F\n", {{-1, "", ""}}},
+      {"numbers, names or both",
+       "printer,port,model,number,name\nA,,m,3,Slip\nB,,m,,Bill\nC,,m,0,\n",
+       {{3, "Slip", ""}, {-1, "Bill", ""}, {0, "", ""}}},
+      {"columns by their names, in any order",
+       "printer,port,model,Name,x,NUMBER\nA,,m,Slip,y,255\n",
+       {{255, "Slip", ""}}},
+      {"a report of current read back, a failed printer without state",
+       u8"printer,port,model,exit,error,number,state,name,paperPathCode,paperPath\r\n"
+       u8"A,LPT1:,m,0,,2,current,請求書,3,カット紙\r\n"
+       u8"B,,m,3,\"TrellumCmd: printer \"\"B\"\": cannot be reached, no channel\",,,,,\r\n",
+       {{2, u8"請求書", ""}, {-1, "", "3"}}},
+      {"every printer failed", "printer,port,model,exit,number,name\nA,,m,8,,\n", {{-1, "", "8"}}},
+      {"quoted names exactly: blanks, line breaks, a quote",
+       "printer,port,model,number,name\nA,,m,1,\" Slip, \"\"A\"\"\r\nB\n\t\"\n\"#2\",,m, 2 ,  \"x\"  \n",
+       {{1, " Slip, \"A\"\r\nB\n\t", ""}, {2, "x", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<FleetPrinter> printers;
+    size_t line = 99;
+    std::string reason;
+    ASSERT_TRUE(ParseInventory(c.text, printers, line, reason)) << reason << " at " << line;
+    ASSERT_EQ(printers.size(), c.expected.size());
+    for (size_t i = 0; i < printers.size(); ++i) {
+      EXPECT_EQ(printers[i].number, c.expected[i].number) << i;
+      EXPECT_EQ(printers[i].presetName, c.expected[i].name) << i;
+      EXPECT_EQ(printers[i].failedExit, c.expected[i].failedExit) << i;
+    }
+  }
+  // The second row's printer is "#2", quoted, not a comment.
+  std::vector<FleetPrinter> printers;
+  size_t line = 0;
+  std::string reason;
+  ASSERT_TRUE(ParseInventory(cases[5].text, printers, line, reason));
+  EXPECT_EQ(printers[1].printer, "#2");
+}
+
+TEST(ParseInventory, RefusesADesiredStateThatIsNotWhole) {
+  struct Case {
+    std::string text;
+    size_t line;
+    const char* reason;
+  } cases[] = {
+      {"printer,port,model,number\nA,,m,3\nB,,m,\n", 3, "names no preset (number or name), but line 2 does"},
+      {"printer,port,model,name\nA,,m,\n\nB,,m,Slip\n", 2, "but line 4 does"},
+      {"printer,port,model,number\nA,,m,256\n", 2, "\"256\" is not one from 0 to 255"},
+      {"printer,port,model,number\nA,,m,-1\n", 2, "from 0 to 255"},
+      {"printer,port,model,number\nA,,m,0x3\n", 2, "from 0 to 255"},
+      {"printer,port,model,number\nA,,m,1000\n", 2, "from 0 to 255"},
+      {"printer,port,model,number,name\nA,,m,1\n", 2, "5 columns (the header's) expected, 4 found"},
+      {"printer,port,model,number,name\nA,,m,1,\"x\ny\nB,,m,2,z\n", 2, "not closed"},
+      {"printer,port,model,number,name\nA,,m,1,\"x\ny\"\nB,,m,2,z\nA,,m,3,w\n", 5, "listed twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<FleetPrinter> printers;
+    size_t line = 0;
+    std::string reason;
+    EXPECT_FALSE(ParseInventory(c.text, printers, line, reason));
+    EXPECT_EQ(line, c.line);
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_TRUE(printers.empty());
+  }
+}
+
+// The CSV report of current is a desired-state inventory: each printer's number and name read
+// back exactly, whatever its texts hold, and a failed printer has no state.
+TEST(FleetReport, CsvOfCurrentReadsBackAsTheDesiredState) {
+  struct Case {
+    FleetPrinter printer;
+    int number;
+    std::string name;
+    unsigned long exitCode;
+  } cases[] = {
+      {{u8"経理 1", "LPT1:", "ZQ-5000"}, 2, u8"請求書", 0},
+      {{"Floor 3, \"east\"", "\\\\srv\\q", "ZQ"}, 0, u8"[通常]", 0},
+      {{"#3", "", "ZQ"}, 7, " Slip,\r\n\"A\"\t", 0},
+      {{" padded ", "", "ZQ"}, 255, "#x", 0},
+      {{"Gone", "", "ZQ"}, -1, "", 3},
+  };
+  std::vector<FleetRow> rows;
+  for (const Case& c : cases) {
+    const std::string out = "[\r\n  {\"number\": " + std::to_string(c.number) + ", \"name\": " + JsonString(c.name) +
+                            ", \"state\": \"current\", \"paperPathCode\": null, \"paperPath\": \"\"}\r\n]\r\n";
+    rows.push_back(MakeFleetRow(CmdVerb::Current, c.printer, c.exitCode, c.exitCode ? "" : out,
+                                c.exitCode ? "TrellumCmd: printer \"Gone\": cannot be reached, \xFF\r\n" : ""));
+  }
+  const std::string csv = FormatFleetCsv(CmdVerb::Current, rows);
+  std::vector<FleetPrinter> printers;
+  size_t line = 0;
+  std::string reason;
+  ASSERT_TRUE(ParseInventory(csv, printers, line, reason)) << reason << " at " << line << "\n" << csv;
+  ASSERT_EQ(printers.size(), std::size(cases));
+  for (size_t i = 0; i < printers.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(printers[i].printer, cases[i].printer.printer);
+    EXPECT_EQ(printers[i].port, cases[i].printer.port);
+    EXPECT_EQ(printers[i].model, cases[i].printer.model);
+    EXPECT_EQ(printers[i].number, cases[i].number);
+    EXPECT_EQ(printers[i].presetName, cases[i].name);
+    EXPECT_EQ(printers[i].failedExit, cases[i].exitCode ? std::to_string(cases[i].exitCode) : "");
+  }
+}
+
 TEST(ChooseKnownPrinters, TakesPrintersWhoseDriverIsAModelOfTheStore) {
   const std::vector<InstalledPrinter> installed = {
       {"Office laser", "USB001", "Generic Laser"},
@@ -146,6 +263,21 @@ TEST(ChildArguments, TheSingleRunOfOnePrinter) {
   ASSERT_TRUE(ParseCmdArguments({"select", "/N", "4", "/ALL"}, fleet, error)) << error;
   EXPECT_EQ(ChildArguments(fleet, {"A", "", "M"}, 0),
             (Args{"select", "/P", "A", "/M", "M", "/N", "4", "/YES", "/FORMAT", "json"}));
+
+  // Each printer's own preset: its number, with the name that number must have, or its name.
+  ASSERT_TRUE(ParseCmdArguments({"ensure", "/INVENTORY", "before.csv"}, fleet, error)) << error;
+  FleetPrinter numbered{"A", "", "M"};
+  numbered.number = 0;
+  numbered.presetName = u8"[通常]";
+  EXPECT_EQ(ChildArguments(fleet, numbered, 0),
+            (Args{"ensure", "/P", "A", "/M", "M", "/N", "0", "/NAME", u8"[通常]", "/YES", "/FORMAT", "json"}));
+  FleetPrinter named{"B", "", "M"};
+  named.presetName = "Slip";
+  EXPECT_EQ(ChildArguments(fleet, named, 0),
+            (Args{"ensure", "/P", "B", "/M", "M", "/NAME", "Slip", "/YES", "/FORMAT", "json"}));
+  ASSERT_TRUE(ParseCmdArguments(Args(ChildArguments(fleet, numbered, 0)), fleet, error)) << error;
+  EXPECT_EQ(fleet.number, 0);
+  EXPECT_EQ(fleet.presetName, u8"[通常]");
 }
 
 TEST(ParseJson, ReadsWhatTheSingleRunWrites) {
@@ -198,10 +330,16 @@ TEST(MakeFleetRow, MergesWhatTheRunGave) {
       {"a crash without a line", 0xC0000005, "[", "", 0xC0000005, "the run ended with exit code 3221225477 and no line",
        JsonValue::Kind::Null},
       {"unreadable output", 0, "[{\"number\": ", "", 9, "the run's output could not be read", JsonValue::Kind::Null},
+      // JSON, but not what a single run of the command writes: no row of a success without its result.
+      {"another shape", 0, "{\"selected\": 2}", "", 9, "the run's output could not be read", JsonValue::Kind::Null},
+      {"no preset number", 0, "[{\"number\": \"x\", \"name\": \"A\"}]", "", 9, "the run's output could not be read",
+       JsonValue::Kind::Null},
+      {"a number no preset has", 0, "[{\"number\": 256, \"name\": \"A\"}]", "", 9, "the run's output could not be read",
+       JsonValue::Kind::Null},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const FleetRow row = MakeFleetRow(kA, c.exitCode, c.out, c.err);
+    const FleetRow row = MakeFleetRow(CmdVerb::List, kA, c.exitCode, c.out, c.err);
     EXPECT_EQ(row.target.printer, "A");
     EXPECT_EQ(row.exitCode, c.rowExit);
     EXPECT_EQ(row.error, c.error);
@@ -210,8 +348,10 @@ TEST(MakeFleetRow, MergesWhatTheRunGave) {
 }
 
 TEST(FleetExitCode, CancelThenTimeoutThenFailures) {
-  const std::vector<FleetRow> good = {MakeFleetRow(kA, 0, kListOut, ""), MakeFleetRow(kB, 0, kListOut, "")};
-  const std::vector<FleetRow> mixed = {MakeFleetRow(kA, 0, kListOut, ""), MakeFleetRow(kB, 6, "", "x")};
+  const std::vector<FleetRow> good = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""),
+                                      MakeFleetRow(CmdVerb::List, kB, 0, kListOut, "")};
+  const std::vector<FleetRow> mixed = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""),
+                                       MakeFleetRow(CmdVerb::List, kB, 6, "", "x")};
   struct Case {
     const std::vector<FleetRow>* rows;
     bool timedOut;
@@ -227,8 +367,9 @@ TEST(FleetExitCode, CancelThenTimeoutThenFailures) {
 
 TEST(FleetReport, ListInEachFormat) {
   const std::vector<FleetRow> rows = {
-      MakeFleetRow(kA, 0, kListOut, ""),
-      MakeFleetRow(kB, 3, "", u8"TrellumCmd: printer \"経理\": the printer cannot be reached (no command channel)\r\n"),
+      MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""),
+      MakeFleetRow(CmdVerb::List, kB, 3, "",
+                   u8"TrellumCmd: printer \"経理\": the printer cannot be reached (no command channel)\r\n"),
   };
   EXPECT_EQ(FormatFleetJson(CmdVerb::List, rows),
             "[\r\n"
@@ -278,7 +419,7 @@ TEST(FleetReport, EachCommandsResult) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.out);
-    const std::vector<FleetRow> rows = {MakeFleetRow(kA, 0, c.out, "")};
+    const std::vector<FleetRow> rows = {MakeFleetRow(c.verb, kA, 0, c.out, "")};
     const std::string json = FormatFleetJson(c.verb, rows);
     EXPECT_NE(json.find(std::string("\"error\": null, ") + c.json), std::string::npos) << json;
     const std::string csv = FormatFleetCsv(c.verb, rows);
@@ -313,7 +454,7 @@ TEST(FleetReport, AnyOutputWithAnyExitCodeIsOneRow) {
     for (const char* out : outputs) {
       for (unsigned long code : codes) {
         SCOPED_TRACE(std::string(out) + " exit " + std::to_string(code) + " verb " + std::to_string(int(verb)));
-        const std::vector<FleetRow> rows = {MakeFleetRow(kA, code, out, "")};
+        const std::vector<FleetRow> rows = {MakeFleetRow(verb, kA, code, out, "")};
         JsonValue json;
         ASSERT_TRUE(ParseJson(FormatFleetJson(verb, rows), json));
         ASSERT_EQ(json.items.size(), 1u);
@@ -326,11 +467,11 @@ TEST(FleetReport, AnyOutputWithAnyExitCodeIsOneRow) {
       }
     }
   }
-  // current's empty array with exit 0 is no preset, said so, never a guess.
-  const std::vector<FleetRow> empty = {MakeFleetRow(kA, 0, "[]", "")};
+  // current's empty array with exit 0 is no preset: output of another shape, said so, never a guess.
+  const std::vector<FleetRow> empty = {MakeFleetRow(CmdVerb::Current, kA, 0, "[]", "")};
   EXPECT_NE(FormatFleetJson(CmdVerb::Current, empty).find("\"current\": null"), std::string::npos);
   EXPECT_EQ(FormatFleetCsv(CmdVerb::Current, empty).substr(FormatFleetCsv(CmdVerb::Current, empty).find("\r\n") + 2),
-            "A,LPT1:,ZQ,0,,,,,,\r\n");
+            "A,LPT1:,ZQ,9,the run's output could not be read,,,,,\r\n");
   EXPECT_NE(FormatFleetTable(CmdVerb::Current, empty).find("the run's output could not be read"), std::string::npos);
 }
 
@@ -352,6 +493,14 @@ TEST(ParseCmdArguments, FleetOptions) {
   ASSERT_TRUE(ParseCmdArguments({"select", "/NAME", "Slip", "/ALL", "/FORMAT", "json"}, a, error)) << error;
   EXPECT_TRUE(a.nameGiven);
   EXPECT_EQ(a.format, OutputFormat::Json);
+  // Both: preset 1, which must be named Slip.
+  ASSERT_TRUE(ParseCmdArguments({"select", "/ALL", "/N", "1", "/NAME", "Slip"}, a, error)) << error;
+  EXPECT_EQ(a.number, 1);
+  EXPECT_EQ(a.presetName, "Slip");
+  EXPECT_FALSE(a.TakesOwnPresets());
+  // ensure of an inventory without a preset: each printer's own, from its row.
+  ASSERT_TRUE(ParseCmdArguments({"ensure", "/INVENTORY", "before.csv", "/YES"}, a, error)) << error;
+  EXPECT_TRUE(a.TakesOwnPresets());
 
   struct Case {
     Args args;
@@ -366,7 +515,8 @@ TEST(ParseCmdArguments, FleetOptions) {
       {{"list", "/INVENTORY", ""}, "file name"},
       {{"list", "/ALL", "/NAME", "x"}, "/NAME does not belong to list"},
       {{"ensure", "/ALL"}, "preset number is missing"},
-      {{"select", "/ALL", "/N", "1", "/NAME", "x"}, "not both"},
+      {{"select", "/INVENTORY", "f"}, "preset number is missing"},  // each printer's own is ensure's
+      {{"ensure", "/INVENTORY", "f", "/N", "256"}, "from 0 to 255"},
       {{"select", "/ALL", "/NAME", ""}, "needs a preset name"},
   };
   for (const Case& c : cases) {

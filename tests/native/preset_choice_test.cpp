@@ -44,6 +44,14 @@ TEST(ChoosePreset, ByNumberOrByName) {
       {"Label", -1, -1, "preset 5 \"Label\" is unavailable and cannot be selected"},
       {u8"月末", -1, -1, u8"no preset is named \"月末\""},
       {"", -1, -1, "no preset is named \"\""},  // an undefined preset has no name to match
+      // Both: that number, which must still have that name (a desired state read back).
+      {u8"月末伝票", 1, 1, ""},
+      {"BILL", 2, 2, ""},
+      {"Twin", 6, 6, ""},  // the number settles a name that two presets carry
+      {"Bill", 1, -1, u8"preset 1 is named \"月末伝票\" now, not \"Bill\"; nothing was selected"},
+      {"Slip", 4, -1, "preset 4 is undefined now, not \"Slip\""},
+      {"Label", 5, -1, "preset 5 is unavailable and cannot be selected"},
+      {"Slip", 9, -1, "preset 9 is not listed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.number) + " " + c.name);

@@ -609,6 +609,82 @@ TEST_F(FleetTest, APresetByNameForOnePrinter) {
   EXPECT_EQ(SelectLog(0), SelectFrame(1));
 }
 
+// The CSV report of current is the floor's state to put back: snapshot, switch, restore, and a
+// second restore that sends nothing. A printer that failed in the snapshot is a failed row of its
+// own; a preset renamed since the snapshot is refused and nothing is sent to it.
+TEST_F(FleetTest, SnapshotThenRestorePutsEveryPrinterBack) {
+  const std::string bodies[] = {
+      std::string(kChannels) + "preset 1 name=\"請求書, 月末\" state=1\npreset 2 name=\"" + kSlip + "\"\n",
+      std::string(kChannels) + "preset 1 name=\"" + kSlip + "\"\npreset 3 name=\"納品書\" state=1\n",
+  };
+  Serve({bodies[0], bodies[1]});
+  const std::string unreachable = UniqueName("届かない");
+  const std::string inventory = WriteInventory({unreachable});
+  const std::string switchTo = std::string("ensure /NAME ") + kSlip + " /YES /FORMAT json";
+
+  CmdResult snapshot = RunFleet("current /FORMAT csv", inventory);
+  EXPECT_EQ(snapshot.exitCode, 10u) << snapshot.err;
+  const std::string before = folder_.Write("before.csv", snapshot.out);
+  EXPECT_EQ(RunFleet(switchTo, inventory).exitCode, 10u);
+  ASSERT_EQ(SelectLog(0), SelectFrame(2));
+  ASSERT_EQ(SelectLog(1), SelectFrame(1));
+
+  // Each printer's own preset back; the unreachable one has no state to put back.
+  const std::string restore = "ensure /YES /FORMAT json";
+  CmdResult first = RunFleet(restore, before);
+  EXPECT_EQ(first.exitCode, 10u) << first.err;
+  std::vector<JsonValue> rows = Rows(first);
+  ASSERT_EQ(rows.size(), 3u) << first.out;
+  const char* names[] = {u8"請求書, 月末", u8"納品書"};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    ExpectRow(rows[i], names_[i], 0, "");
+    EXPECT_TRUE(Changed(rows[i]));
+    ASSERT_NE(rows[i].Find("after"), nullptr);
+    EXPECT_EQ(rows[i].Find("after")->TextOf("name"), names[i]);
+  }
+  ExpectRow(rows[2], unreachable, 6,
+            "no preset to put back: the inventory's row is of a run that failed (exit code 3)");
+  EXPECT_EQ(SelectLog(0), SelectFrame(2) + SelectFrame(1));
+  EXPECT_EQ(SelectLog(1), SelectFrame(1) + SelectFrame(3));
+
+  // Again: every printer is as it was; nothing is sent.
+  CmdResult second = RunFleet(restore, before);
+  EXPECT_EQ(second.exitCode, 10u) << second.err;
+  rows = Rows(second);
+  ASSERT_EQ(rows.size(), 3u) << second.out;
+  for (size_t i = 0; i < 2; ++i) {
+    ExpectRow(rows[i], names_[i], 0, "");
+    EXPECT_FALSE(Changed(rows[i]));
+  }
+  EXPECT_EQ(SelectLog(0), SelectFrame(2) + SelectFrame(1));
+  EXPECT_EQ(SelectLog(1), SelectFrame(1) + SelectFrame(3));
+
+  // Switched again, and printer 1's preset 3 renamed meanwhile: its restore is refused unsent.
+  EXPECT_EQ(RunFleet(switchTo, inventory).exitCode, 10u);
+  std::string renamed = bodies[1];
+  renamed.replace(renamed.find("納品書"), std::string("納品書").size(), "出荷伝票");
+  ASSERT_NE(
+      0, emulator_.start({"printer \"" + names_[0] + "\"\n" + bodies[0], "printer \"" + names_[1] + "\"\n" + renamed}))
+      << emulator_.lastError();
+  const std::string logOf1 = SelectLog(1);
+  CmdResult third = RunFleet(restore, before);
+  EXPECT_EQ(third.exitCode, 10u) << third.err;
+  rows = Rows(third);
+  ASSERT_EQ(rows.size(), 3u) << third.out;
+  ExpectRow(rows[0], names_[0], 0, "");
+  EXPECT_TRUE(Changed(rows[0]));
+  ExpectRow(rows[1], names_[1], 6, u8"preset 3 is named \"出荷伝票\" now, not \"納品書\"; nothing was selected");
+  EXPECT_EQ(SelectLog(1), logOf1);
+  EXPECT_EQ(logOf1, SelectFrame(1) + SelectFrame(3) + SelectFrame(1));
+
+  // A command's preset and the file's are two answers: refused before anything is sent.
+  CmdResult both = RunFleet("ensure /N 1 /YES", before);
+  EXPECT_EQ(both.exitCode, 1u);
+  EXPECT_NE(both.err.find("give no /N or /NAME"), std::string::npos) << both.err;
+  EXPECT_EQ(SelectLog(1), logOf1);
+}
+
 // The fleet on any system code page; run again on a Western one (code page 1252).
 class FleetAnyCodePage : public FleetTest {};
 
