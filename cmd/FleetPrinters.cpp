@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "platform/Library.h"
 #include "platform/RegKey.h"
 #include "platform/TextFile.h"
 #include "platform/Unicode.h"
@@ -47,6 +48,12 @@ std::string Text(const wchar_t* text) { return text ? platform::Utf8(text) : std
 
 std::vector<InstalledPrinter> ListInstalledPrinters() {
   std::vector<InstalledPrinter> installed;
+  // Only /ALL asks the spooler: its library is loaded here, not with every run.
+  platform::Library winspool;
+  if (winspool.LoadFromSystemFolder("winspool.drv") != 0) return installed;
+  const auto enumPrinters = reinterpret_cast<decltype(&::EnumPrintersW)>(
+      reinterpret_cast<void*>(::GetProcAddress(winspool.get(), "EnumPrintersW")));
+  if (!enumPrinters) return installed;
   const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
   DWORD needed = 0;
   DWORD count = 0;
@@ -54,7 +61,7 @@ std::vector<InstalledPrinter> ListInstalledPrinters() {
   std::vector<BYTE> buffer;
   for (int attempt = 0; attempt < 3; ++attempt) {
     buffer.resize(needed);
-    if (::EnumPrintersW(flags, nullptr, 2, buffer.empty() ? nullptr : buffer.data(), needed, &needed, &count)) break;
+    if (enumPrinters(flags, nullptr, 2, buffer.empty() ? nullptr : buffer.data(), needed, &needed, &count)) break;
     if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return installed;
     count = 0;
   }
