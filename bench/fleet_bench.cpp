@@ -1,10 +1,12 @@
 // Fleet benchmark: TrellumCmd list for 32 printers at /PARALLEL 8 against the single runs it is
 // made of, measured side by side in each run; prints figures, asserts nothing.
 //
-// usage: trellum_fleet_bench RUNS TRELLUMCMD-EXE
+// usage: trellum_fleet_bench RUNS TRELLUMCMD-EXE [CHILD-CPU-MS CPUS]
 // ZQAPI_INI must lead our ZQAPI.dll to an emulator that serves the printers "Fleet0" to
 // "Fleet31" with 64 presets each, answering each request 10 ms after it starts on it. A fleet
-// of N printers at PARALLEL at once cannot end before ceil(N / PARALLEL) rounds of single runs.
+// of N printers at PARALLEL at once cannot end before ceil(N / PARALLEL) rounds of single runs,
+// nor before the CPUs have done the children's work: N x one child's CPU (CHILD-CPU-MS, measured
+// by scripts/bench.sh with Wine's server's share) / CPUS.
 #include <windows.h>
 
 #include <algorithm>
@@ -109,11 +111,13 @@ struct Run {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: trellum_fleet_bench RUNS TRELLUMCMD-EXE\n");
+    std::fprintf(stderr, "usage: trellum_fleet_bench RUNS TRELLUMCMD-EXE [CHILD-CPU-MS CPUS]\n");
     return 2;
   }
   const int runs = std::max(1, std::atoi(argv[1]));
   const std::string cmd = std::string("\"") + argv[2] + "\"";
+  const double childCpuMs = argc > 4 ? std::atof(argv[3]) : 0;
+  const int cpus = argc > 4 ? std::max(1, std::atoi(argv[4])) : 1;
   ProfileFixture model("[{model}]\r\nSlipMax=64\r\n");
   TempFolder folder;
   std::string inventory = "printer,port,model\r\n";
@@ -154,6 +158,16 @@ int main(int argc, char** argv) {
   std::printf("6. fleet wall time / (ceil(%d / %d) x median single run)          goal <= 1.2\n", kPrinters, kParallel);
   std::printf("     ratio       %s\n",
               Figure(across([&](const Run& run) { return run.fleetMs / (rounds * run.singleMs); }), "%.3f").c_str());
+  if (childCpuMs > 0) {
+    const double cpuBound = kPrinters * childCpuMs / cpus;
+    std::printf("8. fleet wall time / its true limit on this machine                 goal <= 1.2\n");
+    std::printf("   the larger of %d rounds of single runs and %d children x %.0f ms CPU / %d CPUs = %.0f ms\n", rounds,
+                kPrinters, childCpuMs, cpus, cpuBound);
+    std::printf(
+        "     ratio       %s\n",
+        Figure(across([&](const Run& run) { return run.fleetMs / std::max(rounds * run.singleMs, cpuBound); }), "%.3f")
+            .c_str());
+  }
   std::printf("     fleet       %s ms\n", Figure(across([](const Run& run) { return run.fleetMs; }), "%.0f").c_str());
   std::printf("     single run  %s ms\n", Figure(across([](const Run& run) { return run.singleMs; }), "%.0f").c_str());
   std::printf("     first row   %s ms after the fleet's start\n",

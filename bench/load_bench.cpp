@@ -21,6 +21,8 @@
 
 #include "LoadingFixtures.h"
 #include "SettingsFixtures.h"
+#include "TraceSetting.h"
+#include "WholeFile.h"
 #include "platform/Thread.h"
 #include "printer/ChannelLibrary.h"
 #include "printer/ChannelLibraryScope.h"
@@ -130,6 +132,11 @@ class LoopProbe {
       return 0;
     });
   }
+  // A run that gives up early stops the sampling too.
+  ~LoopProbe() { Finish(); }
+  LoopProbe(const LoopProbe&) = delete;
+  LoopProbe& operator=(const LoopProbe&) = delete;
+
   // Stops sampling; the latencies seen.
   std::vector<double> Finish() {
     stop_ = true;
@@ -276,12 +283,26 @@ BOOL CALLBACK TakeFilledDialog(HWND hwnd, LPARAM lParam) {
   return TRUE;
 }
 
-double StartToFilledDialogMs(const std::string& commandLine) {
+// The local time of day in ms, as the trace writes its lines' times.
+double LocalMsOfDay() {
+  SYSTEMTIME t;
+  ::GetLocalTime(&t);
+  return ((t.wHour * 60.0 + t.wMinute) * 60.0 + t.wSecond) * 1000.0 + t.wMilliseconds;
+}
+
+// When the start began and when the filled dialog was seen, as local times of day in ms.
+struct StartTimes {
+  double createdAt = 0;
+  double foundAt = 0;
+};
+
+double StartToFilledDialogMs(const std::string& commandLine, StartTimes* times = nullptr) {
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info = {};
+  if (times) times->createdAt = LocalMsOfDay();
   double start = NowMs();
   if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return -1;
   double elapsed = -1;
@@ -290,6 +311,7 @@ double StartToFilledDialogMs(const std::string& commandLine) {
     ::EnumWindows(&TakeFilledDialog, reinterpret_cast<LPARAM>(&search));
     if (search.found) {
       elapsed = NowMs() - start;
+      if (times) times->foundAt = LocalMsOfDay();
       break;
     }
     if (::WaitForSingleObject(info.hProcess, 1) == WAIT_OBJECT_0) break;  // ended early
@@ -299,6 +321,73 @@ double StartToFilledDialogMs(const std::string& commandLine) {
   ::CloseHandle(info.hThread);
   ::CloseHandle(info.hProcess);
   return elapsed;
+}
+
+// The stages of a start, in ms, from a run with the trace on: each stage ends at a line of the
+// trace (its time of day), the last one when the bench sees the filled dialog.
+enum Stage { StageWinMain, StageProfile, StageChannel, StageTable, StageLoad, StagePaint, kStages };
+const char* const kStageNames[kStages] = {
+    "process start to the first trace line (DLLs, WinMain, the trace opened)",
+    "the profile check",
+    "the channel check (the library's first calls)",
+    "the table of running copies and the dialog's creation",
+    "the load (the worker's first to last call)",
+    "from the load's end to the filled dialog on screen",
+};
+
+struct TraceLine {
+  double at = 0;
+  std::string thread;
+  std::string text;
+};
+
+// "2026-12-16 19:54:12.944 [424:456] text" lines.
+std::vector<TraceLine> ReadTraceLines(const std::string& path) {
+  std::vector<TraceLine> lines;
+  const std::string text = ReadWholeFile(path);
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    int h = 0, m = 0, sec = 0, ms = 0;
+    const size_t close = line.find("] ");
+    if (line.size() < 26 || close == std::string::npos ||
+        std::sscanf(line.c_str() + 11, "%d:%d:%d.%d", &h, &m, &sec, &ms) != 4) {
+      continue;
+    }
+    lines.push_back({((h * 60.0 + m) * 60.0 + sec) * 1000.0 + ms, line.substr(24, close - 24), line.substr(close + 2)});
+  }
+  return lines;
+}
+
+// The stages of one traced start; false when the trace does not hold them all.
+bool StartStages(const std::string& commandLine, const std::string& tracePath, double (&stages)[kStages]) {
+  ::DeleteFileA(tracePath.c_str());
+  StartTimes times;
+  {
+    TraceSetting trace(tracePath);
+    if (StartToFilledDialogMs(commandLine, &times) < 0) return false;
+  }
+  std::vector<TraceLine> lines;
+  // The program was ended once its dialog was seen; its trace's writer may still be finishing.
+  for (int i = 0; i < 50 && (lines = ReadTraceLines(tracePath)).size() < 2; ++i) ::Sleep(20);
+  if (lines.empty()) return false;
+  const std::string main = lines.front().thread;
+  double winMain = lines.front().at, profile = -1, channel = -1, loadFirst = -1, loadLast = -1;
+  for (const TraceLine& line : lines) {
+    if (line.text == "profile found for the model") profile = line.at;
+    if (line.thread == main && loadFirst < 0 && profile >= 0) channel = line.at;
+    if (line.thread != main && line.text.rfind("ZQ", 0) == 0) {
+      if (loadFirst < 0) loadFirst = line.at;
+      loadLast = line.at;
+    }
+  }
+  if (profile < 0 || channel < 0 || loadFirst < 0) return false;
+  const double marks[kStages + 1] = {times.createdAt, winMain, profile, channel, loadFirst, loadLast, times.foundAt};
+  for (int i = 0; i < kStages; ++i) stages[i] = marks[i + 1] - marks[i];
+  return true;
 }
 
 // A path of the build as this process can start it (drive Z: is the host's root).
@@ -329,6 +418,7 @@ struct Run {
   double returnedMs = 0;  // the 255-preset load without delay, until RunWithProgress returned
   double startMs = 0;
   double bareStartMs = 0;
+  double stages[kStages] = {};  // a traced start
 };
 
 }  // namespace
@@ -353,6 +443,8 @@ int main(int argc, char** argv) {
   const std::string trellum = WindowsPath(TRELLUM_EXE), bare = WindowsPath(BARE_DIALOG_EXE);
   const std::string startTrellum = Quoted(trellum) + " /P \"BenchOne\" /O \"LPT1:\" /M " + Quoted(models[0]->model());
   const std::string startBare = Quoted(bare);
+  TempFolder traceFolder;
+  const std::string tracePath = traceFolder.PathOf("start.log");
 
   if (MedianRoundTripMs("Bench0") < 0) {
     std::printf("no round trip with Bench0: is the emulator running and ZQAPI_INI set?\n");
@@ -381,6 +473,10 @@ int main(int argc, char** argv) {
     }
     run.startMs = StartToFilledDialogMs(startTrellum);
     run.bareStartMs = StartToFilledDialogMs(startBare);
+    if (!StartStages(startTrellum, tracePath, run.stages)) {
+      std::printf("run %d: the traced start did not show its stages in %s\n", r + 1, tracePath.c_str());
+      return 1;
+    }
     if (run.roundTripMs < 0 || run.channelMs < 0 || run.messageMs < 0 || run.startMs < 0 || run.bareStartMs < 0) {
       std::printf(
           "run %d: a measurement failed (round trip %.2f, channel %.3f, messages %.3f, start %.1f, bare %.1f)\n", r + 1,
@@ -436,6 +532,11 @@ int main(int argc, char** argv) {
   std::printf("     Trellum     %s ms\n", Figure(across([](const Run& run) { return run.startMs; }), "%.1f").c_str());
   std::printf("     bare dialog %s ms\n",
               Figure(across([](const Run& run) { return run.bareStartMs; }), "%.1f").c_str());
+  std::printf("     where a start's time goes (a start with the trace on, beside the others):\n");
+  for (int i = 0; i < kStages; ++i) {
+    std::printf("       %-56s %s ms\n", kStageNames[i],
+                Figure(across([&](const Run& run) { return run.stages[i]; }), "%.1f").c_str());
+  }
   std::printf("\nLoad times T(n, D) in ms (medians; limit = round trip + n x D):\n");
   std::printf("  %5s %10s %10s %10s %10s %10s\n", "n", "D=0", "D=2", "D=10", "limit 2", "limit 10");
   FILE* chart = std::fopen(chartFile.c_str(), "w");

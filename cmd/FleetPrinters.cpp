@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/Library.h"
 #include "platform/RegKey.h"
 #include "platform/TextFile.h"
 #include "platform/Thread.h"
@@ -61,6 +62,12 @@ std::string Text(const wchar_t* text) { return text ? platform::Utf8(text) : std
 
 DWORD ListInstalledPrinters(std::vector<InstalledPrinter>& installed) {
   installed.clear();
+  // Only /ALL asks the spooler: its library is loaded here, not with every run.
+  platform::Library winspool;
+  if (DWORD error = winspool.LoadFromSystemFolder("winspool.drv")) return error;
+  const auto enumPrinters = reinterpret_cast<decltype(&::EnumPrintersW)>(
+      reinterpret_cast<void*>(::GetProcAddress(winspool.get(), "EnumPrintersW")));
+  if (!enumPrinters) return ERROR_PROC_NOT_FOUND;
   const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
   DWORD needed = 0;
   DWORD count = 0;
@@ -68,7 +75,7 @@ DWORD ListInstalledPrinters(std::vector<InstalledPrinter>& installed) {
   std::vector<BYTE> buffer;
   for (int attempt = 0;; ++attempt) {
     buffer.resize(needed);
-    if (::EnumPrintersW(flags, nullptr, 2, buffer.empty() ? nullptr : buffer.data(), needed, &needed, &count)) break;
+    if (enumPrinters(flags, nullptr, 2, buffer.empty() ? nullptr : buffer.data(), needed, &needed, &count)) break;
     const DWORD error = ::GetLastError();
     if (error != ERROR_INSUFFICIENT_BUFFER || attempt == 2) return error ? error : ERROR_GEN_FAILURE;
     count = 0;

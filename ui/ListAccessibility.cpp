@@ -18,8 +18,6 @@ void ListAccessibility::Attach(HWND list, RowWords words, std::function<void(int
   m_list.Attach(list);
   m_words = std::move(words);
   m_chooseRow = std::move(chooseRow);
-  // The object is handed to other processes through COM, from the list's thread.
-  m_pApartment = std::make_unique<platform::ComApartment>();
   m_subclass.Attach(list, [this](UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     return OnListMessage(message, wParam, lParam, result);
   });
@@ -38,7 +36,7 @@ void ListAccessibility::DisconnectObject() {
   if (!m_pObject) return;
   m_pObject->Disconnect();
   // Other processes' proxies let go of it now; their later calls fail as disconnected.
-  ::CoDisconnectObject(static_cast<IUnknown*>(m_pObject), 0);
+  m_functions.coDisconnectObject(static_cast<IUnknown*>(m_pObject), 0);
   m_pObject->Release();
   m_pObject = nullptr;
 }
@@ -60,11 +58,22 @@ bool ListAccessibility::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam
   if (message != WM_GETOBJECT || !m_list.GetHwnd()) return false;
   // The object id is a 32-bit value; a 64-bit lParam may carry it sign-extended or not.
   if (static_cast<LONG>(static_cast<DWORD>(lParam)) != OBJID_CLIENT) return false;
-  if (!m_pObject) m_pObject = PresetListAccessible::Create(m_list.GetHwnd(), m_words, m_chooseRow);
-  LRESULT answer = ::LresultFromObject(AccessibleInterfaceId(), wParam, static_cast<IUnknown*>(m_pObject));
   // Without COM the list answers as it would without us.
+  if (!PrepareForReaders()) return false;
+  if (!m_pObject) m_pObject = PresetListAccessible::Create(m_list.GetHwnd(), m_words, m_chooseRow, m_functions);
+  LRESULT answer = m_functions.lresultFromObject(AccessibleInterfaceId(), wParam, static_cast<IUnknown*>(m_pObject));
   if (FAILED(static_cast<HRESULT>(answer))) return false;
   result = answer;
+  return true;
+}
+
+bool ListAccessibility::PrepareForReaders() {
+  if (!m_bFunctionsLoaded) m_bFunctionsLoaded = platform::LoadAccessibilityFunctions(m_functions);
+  if (!m_bFunctionsLoaded) return false;
+  // The object is handed to other processes through COM, from the list's thread.
+  if (!m_pApartment) {
+    m_pApartment = std::make_unique<platform::ComApartment>(m_functions.coInitializeEx, m_functions.coUninitialize);
+  }
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/AccessibilityFunctions.h"
 #include "platform/ComApartment.h"
 #include "platform/ListView.h"
 #include "platform/WindowSubclass.h"
@@ -15,8 +16,9 @@
 class PresetListAccessible;
 
 // The list answers WM_GETOBJECT for its client area with a PresetListAccessible, made on the
-// first request, and tells readers when it takes the keyboard focus; its rows show the same
-// words in a tip when the pointer rests on them.
+// first request (COM and Active Accessibility are loaded then, not with the program), and tells
+// readers when it takes the keyboard focus; its rows show the same words in a tip when the
+// pointer rests on them.
 class ListAccessibility {
  public:
   ListAccessibility() = default;
@@ -40,10 +42,14 @@ class ListAccessibility {
   bool OnListMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   void Notify(DWORD event, int row) const;
   void DisconnectObject();
+  // The first request: the libraries loaded and the thread in a COM apartment. False without them.
+  bool PrepareForReaders();
 
   platform::ListView m_list;
   RowWords m_words;
   std::function<void(int row)> m_chooseRow;
+  platform::AccessibilityFunctions m_functions;
+  bool m_bFunctionsLoaded = false;
   std::unique_ptr<platform::ComApartment> m_pApartment;
   platform::WindowSubclass m_subclass;
   PresetListAccessible* m_pObject = nullptr;  // one reference of ours

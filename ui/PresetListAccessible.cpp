@@ -22,12 +22,21 @@ std::string DescribeListRow(const platform::ListView& list, int row, const RowWo
 
 const IID& AccessibleInterfaceId() { return kIidAccessible; }
 
-PresetListAccessible* PresetListAccessible::Create(HWND list, RowWords words, std::function<void(int row)> chooseRow) {
-  return new PresetListAccessible(list, std::move(words), std::move(chooseRow));
+namespace {
+
+// What VariantInit does, without loading oleaut32 for it.
+void ClearVariant(VARIANT* variant) { variant->vt = VT_EMPTY; }
+
+}  // namespace
+
+PresetListAccessible* PresetListAccessible::Create(HWND list, RowWords words, std::function<void(int row)> chooseRow,
+                                                   const platform::AccessibilityFunctions& functions) {
+  return new PresetListAccessible(list, std::move(words), std::move(chooseRow), functions);
 }
 
-PresetListAccessible::PresetListAccessible(HWND list, RowWords words, std::function<void(int row)> chooseRow)
-    : m_list(list), m_words(std::move(words)), m_chooseRow(std::move(chooseRow)) {}
+PresetListAccessible::PresetListAccessible(HWND list, RowWords words, std::function<void(int row)> chooseRow,
+                                           const platform::AccessibilityFunctions& functions)
+    : m_list(list), m_words(std::move(words)), m_chooseRow(std::move(chooseRow)), m_functions(functions) {}
 
 PresetListAccessible::~PresetListAccessible() = default;
 
@@ -86,14 +95,14 @@ HRESULT PresetListAccessible::Resolve(const VARIANT& child, int& row) const {
 }
 
 void PresetListAccessible::SetChildId(VARIANT& variant, int row) {
-  ::VariantInit(&variant);
+  ClearVariant(&variant);
   variant.vt = VT_I4;
   variant.lVal = row < 0 ? CHILDID_SELF : static_cast<LONG>(row) + 1;
 }
 
-HRESULT PresetListAccessible::GiveText(const std::string& text, BSTR* out) {
+HRESULT PresetListAccessible::GiveText(const std::string& text, BSTR* out) const {
   if (text.empty()) return S_FALSE;
-  *out = ::SysAllocString(platform::Wide(text).c_str());
+  *out = m_functions.sysAllocString(platform::Wide(text).c_str());
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -125,8 +134,8 @@ HRESULT PresetListAccessible::get_accParent(IDispatch** parent) {
   *parent = nullptr;
   if (!IsConnected()) return CO_E_OBJNOTCONNECTED;
   // The list's window object, as the system's own client objects answer.
-  return ::AccessibleObjectFromWindow(m_list.GetHwnd(), static_cast<DWORD>(OBJID_WINDOW), kIidDispatch,
-                                      reinterpret_cast<void**>(parent));
+  return m_functions.accessibleObjectFromWindow(m_list.GetHwnd(), static_cast<DWORD>(OBJID_WINDOW), kIidDispatch,
+                                                reinterpret_cast<void**>(parent));
 }
 
 HRESULT PresetListAccessible::get_accChildCount(long* count) {
@@ -161,7 +170,7 @@ HRESULT PresetListAccessible::get_accDescription(VARIANT child, BSTR* descriptio
 
 HRESULT PresetListAccessible::get_accRole(VARIANT child, VARIANT* role) {
   if (!role) return E_POINTER;
-  ::VariantInit(role);
+  ClearVariant(role);
   int row = -1;
   HRESULT hr = Resolve(child, row);
   if (FAILED(hr)) return hr;
@@ -172,7 +181,7 @@ HRESULT PresetListAccessible::get_accRole(VARIANT child, VARIANT* role) {
 
 HRESULT PresetListAccessible::get_accState(VARIANT child, VARIANT* state) {
   if (!state) return E_POINTER;
-  ::VariantInit(state);
+  ClearVariant(state);
   int row = -1;
   HRESULT hr = Resolve(child, row);
   if (FAILED(hr)) return hr;
@@ -227,7 +236,7 @@ HRESULT PresetListAccessible::get_accKeyboardShortcut(VARIANT child, BSTR* short
 
 HRESULT PresetListAccessible::get_accFocus(VARIANT* child) {
   if (!child) return E_POINTER;
-  ::VariantInit(child);
+  ClearVariant(child);
   if (!IsConnected()) return CO_E_OBJNOTCONNECTED;
   if (!HasFocus()) return S_FALSE;
   SetChildId(*child, m_list.GetFocusedRow());
@@ -236,7 +245,7 @@ HRESULT PresetListAccessible::get_accFocus(VARIANT* child) {
 
 HRESULT PresetListAccessible::get_accSelection(VARIANT* children) {
   if (!children) return E_POINTER;
-  ::VariantInit(children);
+  ClearVariant(children);
   if (!IsConnected()) return CO_E_OBJNOTCONNECTED;
   // One row at most: the list allows a single selection.
   int row = m_list.GetFirstSelected();
@@ -292,7 +301,7 @@ HRESULT PresetListAccessible::accLocation(long* left, long* top, long* width, lo
 
 HRESULT PresetListAccessible::accNavigate(long direction, VARIANT start, VARIANT* end) {
   if (!end) return E_POINTER;
-  ::VariantInit(end);
+  ClearVariant(end);
   int row = -1;
   HRESULT hr = Resolve(start, row);
   if (FAILED(hr)) return hr;
@@ -327,7 +336,7 @@ HRESULT PresetListAccessible::accNavigate(long direction, VARIANT start, VARIANT
 
 HRESULT PresetListAccessible::accHitTest(long left, long top, VARIANT* child) {
   if (!child) return E_POINTER;
-  ::VariantInit(child);
+  ClearVariant(child);
   if (!IsConnected()) return CO_E_OBJNOTCONNECTED;
   HWND hwnd = m_list.GetHwnd();
   POINT point{left, top};

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/AccessibilityFunctions.h"
 #include "platform/ListView.h"
 #include "ui/RowDescription.h"
 
@@ -29,8 +30,9 @@ const IID& AccessibleInterfaceId();
 class PresetListAccessible final : public IAccessible {
  public:
   // chooseRow does what a click on the row does in the dialog; it serves the default action and
-  // the selection.
-  static PresetListAccessible* Create(HWND list, RowWords words, std::function<void(int row)> chooseRow);
+  // the selection. functions are loaded, and stay loaded while the object lives.
+  static PresetListAccessible* Create(HWND list, RowWords words, std::function<void(int row)> chooseRow,
+                                      const platform::AccessibilityFunctions& functions);
   void Disconnect();
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
@@ -67,7 +69,8 @@ class PresetListAccessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT child, BSTR value) override;
 
  private:
-  PresetListAccessible(HWND list, RowWords words, std::function<void(int row)> chooseRow);
+  PresetListAccessible(HWND list, RowWords words, std::function<void(int row)> chooseRow,
+                       const platform::AccessibilityFunctions& functions);
   ~PresetListAccessible();
 
   // S_OK with the row (-1 for the list itself) when the object is connected and the child id
@@ -76,7 +79,7 @@ class PresetListAccessible final : public IAccessible {
   // The child id of a row, -1 standing for the list itself.
   static void SetChildId(VARIANT& variant, int row);
   // A text for the client: S_FALSE and no text when it is empty.
-  static HRESULT GiveText(const std::string& text, BSTR* out);
+  HRESULT GiveText(const std::string& text, BSTR* out) const;
   // The text getters' answer: the child checked, then the text of the row (-1 for the list
   // itself); none (S_FALSE) where that text is empty or the object has no such text (textOfRow
   // empty).
@@ -89,4 +92,5 @@ class PresetListAccessible final : public IAccessible {
   platform::ListView m_list;
   RowWords m_words;
   std::function<void(int row)> m_chooseRow;
+  platform::AccessibilityFunctions m_functions;
 };

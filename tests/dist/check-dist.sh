@@ -2,7 +2,8 @@
 # Checks the shipped files in dist/win32: 32-bit PE programs that need no MinGW runtime DLL, carry
 # no debug information and state the oldest Windows they run on (Windows 7 SP1: 6.1); a channel
 # library that exports exactly the seven functions of its contract, each cleaning its own
-# arguments off the stack (__stdcall); and their sizes, each program under 512 KiB.
+# arguments off the stack (__stdcall); and their sizes, each program under 512 KiB. Neither
+# program imports what only a screen reader or /ALL needs.
 set -u
 # objdump translates its headings; read them in the C locale.
 export LC_ALL=C
@@ -18,6 +19,10 @@ for f in Trellum.exe TrellumCmd.exe ZQAPI.dll; do
   imports=$($objdump -p "$path" | sed -n 's/^\s*DLL Name: //p')
   echo "$f imports: $(echo $imports)"
   echo "$imports" | grep -qiE '^lib(stdc\+\+|gcc|winpthread)' && fail "$f needs a MinGW runtime DLL"
+  # What only a screen reader (COM, Active Accessibility) or /ALL (the spooler) needs is loaded
+  # when it is first needed, not with every start.
+  late=$(echo "$imports" | grep -iE '^(ole32|oleaut32|oleacc)\.dll$|^winspool\.drv$' | tr '\n' ' ')
+  [ -z "$late" ] || fail "$f loads at its start what it needs only later: $late"
   echo "$f: $(stat -c %s "$path") bytes"
   debug=$($objdump -h "$path" | awk '$2 ~ /^\.debug/ {print $2}' | tr '\n' ' ')
   [ -z "$debug" ] || fail "$f carries debug information: $debug"
