@@ -32,6 +32,7 @@ std::vector<std::string> ChildArguments(const CmdArguments& fleet, const FleetPr
       args.insert(args.end(), {"/N", std::to_string(fleet.number)});
     }
     args.emplace_back("/YES");
+    if (fleet.whatIf) args.emplace_back("/WHATIF");
   }
   args.insert(args.end(), {"/FORMAT", "json"});
   if (!fleet.traceFile.empty()) args.insert(args.end(), {"/TRACE", fleet.traceFile});

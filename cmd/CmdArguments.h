@@ -19,7 +19,8 @@ struct CmdArguments {
   int number = -1;         // select's preset number, 0..255
   std::string presetName;  // select's or ensure's preset by its stored name (/NAME)
   bool nameGiven = false;
-  bool yes = false;  // select or ensure without asking
+  bool yes = false;     // select or ensure without asking
+  bool whatIf = false;  // select or ensure as a check: everything up to the decision, nothing sent or asked
   // A fleet: the printers of an inventory file, or every printer of the machine of a known model.
   std::string inventoryFile;
   bool allPrinters = false;
@@ -55,6 +56,7 @@ enum CmdExit : int {
   ExitDialogOpen = 7,
   ExitTimedOut = 8,
   ExitOutputFailed = 9,
-  ExitSomeFailed = 10,  // a fleet: some printers failed, each row has its own code
+  ExitSomeFailed = 10,   // a fleet: some printers failed, each row has its own code
+  ExitWouldChange = 11,  // /WHATIF: the preset is not current, a real run would send its select
   ExitCancelled = 130,
 };

@@ -71,7 +71,8 @@ int FleetRun::Run(const std::vector<FleetPrinter>& printers) {
   if (m_args.timeoutSeconds > 0) m_ullDeadline = m_ullStart + static_cast<ULONGLONG>(m_args.timeoutSeconds) * 1000;
   m_trace.Write("fleet: " + std::to_string(printers.size()) + " printers, " + std::to_string(m_args.parallel) +
                 " at once" + (m_job.IsValid() ? "" : "; no job object, children are ended one by one"));
-  if ((m_args.verb == CmdVerb::Select || m_args.verb == CmdVerb::Ensure) && !m_args.yes) {
+  // A check (/WHATIF) asks nothing: its children send nothing.
+  if ((m_args.verb == CmdVerb::Select || m_args.verb == CmdVerb::Ensure) && !m_args.yes && !m_args.whatIf) {
     const int answer = Confirm(printers);
     if (answer < 0 && m_bCancelled) return Fail(ExitCancelled, "cancelled; nothing was selected");
     if (answer < 0 && (m_bTimedOut || m_bTimeUp)) {
@@ -85,13 +86,13 @@ int FleetRun::Run(const std::vector<FleetPrinter>& printers) {
   ClearProgress();
   switch (m_args.format) {
     case OutputFormat::Text:
-      m_out.WriteUtf8(FormatFleetTable(m_args.verb, rows));
+      m_out.WriteUtf8(FormatFleetTable(m_args.verb, rows, m_args.whatIf));
       break;
     case OutputFormat::Csv:
-      m_out.WriteUtf8(FormatFleetCsv(m_args.verb, rows));
+      m_out.WriteUtf8(FormatFleetCsv(m_args.verb, rows, m_args.whatIf));
       break;
     case OutputFormat::Json:
-      m_out.WriteUtf8(FormatFleetJson(m_args.verb, rows));
+      m_out.WriteUtf8(FormatFleetJson(m_args.verb, rows, m_args.whatIf));
       break;
   }
   PROCESS_MEMORY_COUNTERS memory = {};
