@@ -40,6 +40,7 @@ std::vector<std::string> ChildArguments(const CmdArguments& fleet, const FleetPr
     if (command.number >= 0) args.insert(args.end(), {"/N", std::to_string(command.number)});
     if (command.nameGiven) args.insert(args.end(), {"/NAME", command.presetName});
     args.emplace_back("/YES");
+    if (fleet.whatIf) args.emplace_back("/WHATIF");
   }
   args.insert(args.end(), {"/FORMAT", "json"});
   if (!fleet.traceFile.empty()) args.insert(args.end(), {"/TRACE", fleet.traceFile});

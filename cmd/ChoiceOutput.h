@@ -10,10 +10,13 @@ struct ChoiceResult {
   bool changed = true;     // false: the preset was current already and nothing was sent
   bool hasBefore = false;  // false: no preset was current before
   OutputRow before;
-  OutputRow after;  // the chosen preset, now current
+  OutputRow after;      // the chosen preset, now current
+  bool whatIf = false;  // a check: nothing was sent, changed says whether a real run would send
 };
 
-// select: {"selected": row}; ensure: {"before": row or null, "after": row, "changed": bool}.
+// select: {"selected": row}; ensure: {"before": row or null, "after": row, "changed": bool}; a
+// check adds "whatIf": true.
 std::string FormatChoiceJson(const ChoiceResult& result);
-// The preset's line as list's CSV gives it; ensure puts a "changed" column first.
+// The preset's line as list's CSV gives it; ensure puts a "changed" column first, a check a
+// "whatIf" column last.
 std::string FormatChoiceCsv(const ChoiceResult& result);

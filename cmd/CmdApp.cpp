@@ -378,6 +378,14 @@ int CmdApp::Select(const std::vector<PresetRow>& rows) {
   const PresetRow* row = choice.row;
   const int number = row->number;
   const PresetRow* before = FindCurrentRow(rows);
+  // A check: what a real run would do, judged as ensure judges it; nothing is sent or asked.
+  if (m_args.whatIf) {
+    const bool change = before != row;
+    m_trace.Write("check (/WHATIF): preset " + std::to_string(number) +
+                  (change ? " would be selected" : " is current already") + "; nothing sent");
+    const int code = WriteChoice(before, *row, change);
+    return code == ExitDone && change ? ExitWouldChange : code;
+  }
   // ensure: a preset that is current already is left as it is, and nothing is sent.
   if (m_args.verb == CmdVerb::Ensure && before == row) {
     m_trace.Write("preset " + std::to_string(number) + " is current already; nothing sent");
@@ -432,12 +440,16 @@ int CmdApp::WriteChoice(const PresetRow* before, const PresetRow& chosen, bool c
   if (before) result.before = ToOutputRow(*before);
   result.after = ToOutputRow(chosen);
   result.after.state = StateName(PresetState::Current);
+  result.whatIf = m_args.whatIf;
+  const std::string printer = "\"" + m_args.printer + "\"";
   switch (m_args.format) {
     case OutputFormat::Text:
       // Changed: the library took the frame; whether the printer acted on it, nothing tells.
-      m_out.WriteUtf8("Preset " + std::to_string(chosen.number) + " " + chosen.name +
-                      (changed ? ": the select command was sent to \"" + m_args.printer + "\" and accepted.\r\n"
-                               : " is already current on \"" + m_args.printer + "\"; nothing was sent.\r\n"));
+      m_out.WriteUtf8((m_args.whatIf ? "Check (/WHATIF): preset " : "Preset ") + std::to_string(chosen.number) + " " +
+                      chosen.name +
+                      (!changed        ? " is already current on " + printer + "; nothing was sent.\r\n"
+                       : m_args.whatIf ? ": the select command would be sent to " + printer + "; nothing was sent.\r\n"
+                                       : ": the select command was sent to " + printer + " and accepted.\r\n"));
       break;
     case OutputFormat::Csv:
       m_out.WriteUtf8(FormatChoiceCsv(result));

@@ -128,6 +128,11 @@ const OptionRule kOptions[] = {
        a.yes = true;
        return true;
      }},
+    {"/WHATIF", false,
+     [](const std::string&, CmdArguments& a, GivenOptions&, std::string&) {
+       a.whatIf = true;
+       return true;
+     }},
     {"/INVENTORY", true,
      [](const std::string& v, CmdArguments& a, GivenOptions&, std::string& e) {
        a.inventoryFile = v;
@@ -232,7 +237,7 @@ bool CheckPrinters(const CmdArguments& out, const GivenOptions& given, std::stri
 bool CheckPresetChoice(CmdArguments& out, const GivenOptions& given, std::string& error) {
   const bool choosing = out.verb == CmdVerb::Select || out.verb == CmdVerb::Ensure;
   if (!choosing) {
-    if (const char* stray = StrayOption(given, {"/N", "/NAME", "/YES"})) {
+    if (const char* stray = StrayOption(given, {"/N", "/NAME", "/YES", "/WHATIF"})) {
       error = std::string("option ") + stray + " does not belong to " + given.verbWord;
       return false;
     }
@@ -341,8 +346,8 @@ std::string CmdUsageText() {
          "\n"
          "TrellumCmd list    /P printer /M model [/O port] [/FORMAT text|csv|json]\n"
          "TrellumCmd current /P printer /M model [/O port] [/FORMAT text|csv|json]\n"
-         "TrellumCmd select  /P printer /M model [/O port] /N number|/NAME name [/YES] [/FORMAT ...]\n"
-         "TrellumCmd ensure  /P printer /M model [/O port] /NAME name|/N number [/YES] [/FORMAT ...]\n"
+         "TrellumCmd select  /P printer /M model [/O port] /N number|/NAME name [/YES|/WHATIF] [/FORMAT ...]\n"
+         "TrellumCmd ensure  /P printer /M model [/O port] /NAME name|/N number [/YES|/WHATIF] [/FORMAT ...]\n"
          "TrellumCmd ensure  /INVENTORY file [/YES] ...   (each printer's preset from its row)\n"
          "TrellumCmd list|current|select|ensure /INVENTORY file|/ALL [/PARALLEL n] ...\n"
          "TrellumCmd /?\n"
@@ -356,6 +361,9 @@ std::string CmdUsageText() {
          "  ensure   makes the preset current unless it is already; sends nothing when it is\n"
          "  /NAME name       the preset whose stored name is name (instead of /N); two presets\n"
          "                   of that name are refused (exit code 6) and nothing is sent\n"
+         "  /WHATIF          select or ensure as a check: loads and compares as a real run,\n"
+         "                   then sends nothing and asks nothing; the report says what a real\n"
+         "                   run would do (exit code 0 in the desired state, 11 would change)\n"
          "  /N number /NAME name  preset number, refused (exit code 6, nothing sent) unless\n"
          "                   its stored name is name\n"
          "  /INVENTORY file  every printer of a CSV file with the header printer,port,model;\n"
@@ -390,6 +398,8 @@ std::string CmdUsageText() {
          "  8    timed out (/TIMEOUT)\n"
          "  9    the output could not be written (a full disk, a share gone away)\n"
          "  10   a fleet: some printers failed (each row has the printer's own code)\n"
+         "  11   /WHATIF: the preset is not current on the printer (in a fleet: on some, and\n"
+         "       none failed); a real run would send its select\n"
          "  12   a fleet: the printer list could not be read (the system's printer list or\n"
          "       the profile store)\n"
          "  13   a fleet: no printer (the inventory lists none, or /ALL found none of a\n"

@@ -20,7 +20,8 @@ struct CmdArguments {
   std::string presetName;  // select's or ensure's preset by its stored name (/NAME); with a
                            // number, the name that preset must have
   bool nameGiven = false;
-  bool yes = false;  // select or ensure without asking
+  bool yes = false;     // select or ensure without asking
+  bool whatIf = false;  // select or ensure as a check: everything up to the decision, nothing sent or asked
   // A fleet: the printers of an inventory file, or every printer of the machine of a known model.
   std::string inventoryFile;
   bool allPrinters = false;
@@ -62,6 +63,7 @@ enum CmdExit : int {
   ExitTimedOut = 8,
   ExitOutputFailed = 9,
   ExitSomeFailed = 10,     // a fleet: some printers failed, each row has its own code
+  ExitWouldChange = 11,    // /WHATIF: the preset is not current, a real run would send its select
   ExitNoPrinterList = 12,  // a fleet: the system's printer list or the profile store could not be read
   ExitNoPrinters = 13,     // a fleet: the inventory or /ALL gave no printer
   ExitCancelled = 130,

@@ -88,7 +88,8 @@ std::string PresetText(const JsonValue* preset) {
 }
 
 // What the table says for a printer that succeeded.
-std::string Outcome(CmdVerb verb, const JsonValue& result) {
+std::string Outcome(CmdVerb verb, const JsonValue& result, bool whatIf) {
+  const std::string sent = whatIf ? ": select would be sent" : ": select sent and accepted";
   switch (verb) {
     case CmdVerb::List: {
       const JsonValue* current = nullptr;
@@ -100,12 +101,11 @@ std::string Outcome(CmdVerb verb, const JsonValue& result) {
     case CmdVerb::Current:
       return PresetText(&result.items.front());
     case CmdVerb::Select:
-      return PresetText(result.Find("selected")) + ": select sent and accepted";
+      return PresetText(result.Find("selected")) + sent;
     case CmdVerb::Ensure: {
       const JsonValue* changed = result.Find("changed");
       if (changed && changed->boolean) {
-        return PresetText(result.Find("after")) + ": select sent and accepted (was " +
-               PresetText(result.Find("before")) + ")";
+        return PresetText(result.Find("after")) + sent + " (was " + PresetText(result.Find("before")) + ")";
       }
       return PresetText(result.Find("after")) + " was current already";
     }
@@ -136,7 +136,7 @@ FleetRow MakeFleetRow(CmdVerb verb, const FleetPrinter& target, unsigned long ex
   row.target = target;
   row.exitCode = exitCode;
   row.error = FirstLine(err);
-  if (exitCode != 0) {
+  if (!Succeeded(row)) {
     if (row.error.empty()) row.error = "the run ended with exit code " + std::to_string(exitCode) + " and no line";
     return row;
   }
@@ -159,10 +159,12 @@ FleetRow MakeEndedRow(const FleetPrinter& target, unsigned long exitCode, const 
 int FleetExitCode(const std::vector<FleetRow>& rows, bool timedOut, bool cancelled) {
   if (cancelled) return ExitCancelled;
   if (timedOut) return ExitTimedOut;
-  return std::all_of(rows.begin(), rows.end(), Succeeded) ? ExitDone : ExitSomeFailed;
+  if (!std::all_of(rows.begin(), rows.end(), Succeeded)) return ExitSomeFailed;
+  const bool change = std::any_of(rows.begin(), rows.end(), [](const FleetRow& row) { return row.exitCode != 0; });
+  return change ? ExitWouldChange : ExitDone;
 }
 
-std::string FormatFleetJson(CmdVerb verb, const std::vector<FleetRow>& rows) {
+std::string FormatFleetJson(CmdVerb verb, const std::vector<FleetRow>& rows, bool whatIf) {
   if (rows.empty()) return std::string("[]") + kLineEnd;
   std::string out = std::string("[") + kLineEnd;
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -175,20 +177,21 @@ std::string FormatFleetJson(CmdVerb verb, const std::vector<FleetRow>& rows) {
       out += std::string(", ") + JsonString(name) + ": " +
              WriteJson(readable ? ResultMember(verb, row.result, name) : JsonValue());
     }
-    out += std::string("}") + (i + 1 < rows.size() ? "," : "") + kLineEnd;
+    out += std::string(whatIf ? ", \"whatIf\": true}" : "}") + (i + 1 < rows.size() ? "," : "") + kLineEnd;
   }
   return out + "]" + kLineEnd;
 }
 
-std::string FormatFleetCsv(CmdVerb verb, const std::vector<FleetRow>& rows) {
+std::string FormatFleetCsv(CmdVerb verb, const std::vector<FleetRow>& rows, bool whatIf) {
   const bool ensure = verb == CmdVerb::Ensure;
+  const std::string check = whatIf ? ",true" : "";
   std::string out = std::string("printer,port,model,exit,error,") + (ensure ? "changed,beforeNumber,beforeName," : "") +
-                    "number,state,name,paperPathCode,paperPath" + kLineEnd;
+                    "number,state,name,paperPathCode,paperPath" + (whatIf ? ",whatIf" : "") + kLineEnd;
   for (const FleetRow& row : rows) {
     const bool readable = Succeeded(row) && ResultReadable(verb, row.result);
     if (verb == CmdVerb::List && readable && !row.result.items.empty()) {
       for (const JsonValue& preset : row.result.items)
-        out += PrinterColumns(row) + "," + PresetColumns(&preset) + kLineEnd;
+        out += PrinterColumns(row) + "," + PresetColumns(&preset) + check + kLineEnd;
       continue;
     }
     const JsonValue* preset = nullptr;
@@ -206,12 +209,13 @@ std::string FormatFleetCsv(CmdVerb verb, const std::vector<FleetRow>& rows) {
       }
     }
     if (preset && preset->kind != JsonValue::Kind::Object) preset = nullptr;
-    out += PrinterColumns(row) + "," + (ensure ? ensureColumns + "," : "") + PresetColumns(preset) + kLineEnd;
+    out += PrinterColumns(row) + "," + (ensure ? ensureColumns + "," : "") + PresetColumns(preset);
+    out += check + kLineEnd;
   }
   return out;
 }
 
-std::string FormatFleetTable(CmdVerb verb, const std::vector<FleetRow>& rows) {
+std::string FormatFleetTable(CmdVerb verb, const std::vector<FleetRow>& rows, bool whatIf) {
   const std::string headers[] = {"Printer", "Exit", "Result"};
   size_t widths[2] = {DisplayWidth(headers[0]), DisplayWidth(headers[1])};
   std::vector<std::string> results;
@@ -219,7 +223,7 @@ std::string FormatFleetTable(CmdVerb verb, const std::vector<FleetRow>& rows) {
   for (const FleetRow& row : rows) {
     widths[0] = std::max(widths[0], DisplayWidth(row.target.printer));
     const bool readable = Succeeded(row) && ResultReadable(verb, row.result);
-    results.push_back(readable ? Outcome(verb, row.result) : ShortError(row));
+    results.push_back(readable ? Outcome(verb, row.result, whatIf) : ShortError(row));
     if (!Succeeded(row)) ++failed;
   }
   std::string out = Pad(headers[0], widths[0]) + "  " + Pad(headers[1], widths[1]) + "  " + headers[2] + kLineEnd;
@@ -230,6 +234,6 @@ std::string FormatFleetTable(CmdVerb verb, const std::vector<FleetRow>& rows) {
     out += line + kLineEnd;
   }
   out += std::to_string(rows.size()) + " printers: " + std::to_string(rows.size() - failed) + " done, " +
-         std::to_string(failed) + " failed" + kLineEnd;
+         std::to_string(failed) + " failed" + (whatIf ? "; a check (/WHATIF): nothing was sent" : "") + kLineEnd;
   return out;
 }

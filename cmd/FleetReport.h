@@ -25,14 +25,16 @@ FleetRow MakeFleetRow(CmdVerb verb, const FleetPrinter& target, unsigned long ex
 // it never started.
 FleetRow MakeEndedRow(const FleetPrinter& target, unsigned long exitCode, const std::string& what);
 
-// True when the printer's run succeeded.
-inline bool Succeeded(const FleetRow& row) { return row.exitCode == 0; }
+// True when the printer's run succeeded: done, or for a check (/WHATIF) found that a real run
+// would change the printer.
+inline bool Succeeded(const FleetRow& row) { return row.exitCode == 0 || row.exitCode == ExitWouldChange; }
 
 // The fleet's exit code: 130 after a cancel, 8 after the time-out, 10 when some printer failed,
-// else 0.
+// 11 when some check would change its printer, else 0.
 int FleetExitCode(const std::vector<FleetRow>& rows, bool timedOut, bool cancelled);
 
-// Lines end with CR LF in every format; texts are UTF-8.
-std::string FormatFleetJson(CmdVerb verb, const std::vector<FleetRow>& rows);
-std::string FormatFleetCsv(CmdVerb verb, const std::vector<FleetRow>& rows);
-std::string FormatFleetTable(CmdVerb verb, const std::vector<FleetRow>& rows);
+// Lines end with CR LF in every format; texts are UTF-8. A check (/WHATIF) says so in every row:
+// a "whatIf" member in JSON, a last column in CSV, and its words in the table.
+std::string FormatFleetJson(CmdVerb verb, const std::vector<FleetRow>& rows, bool whatIf = false);
+std::string FormatFleetCsv(CmdVerb verb, const std::vector<FleetRow>& rows, bool whatIf = false);
+std::string FormatFleetTable(CmdVerb verb, const std::vector<FleetRow>& rows, bool whatIf = false);

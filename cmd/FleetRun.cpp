@@ -100,7 +100,8 @@ int FleetRun::Run(PrinterListRead& list) {
   if (int code = ReadPrinters(list, printers)) return code;
   m_trace.Write("fleet: " + std::to_string(printers.size()) + " printers, " + std::to_string(m_args.parallel) +
                 " at once" + (m_job.IsValid() ? "" : "; no job object, children are ended one by one"));
-  if ((m_args.verb == CmdVerb::Select || m_args.verb == CmdVerb::Ensure) && !m_args.yes) {
+  // A check (/WHATIF) asks nothing: its children send nothing.
+  if ((m_args.verb == CmdVerb::Select || m_args.verb == CmdVerb::Ensure) && !m_args.yes && !m_args.whatIf) {
     const int answer = Confirm(printers);
     if (answer < 0 && m_bCancelled) return Fail(ExitCancelled, "cancelled; nothing was selected");
     if (answer < 0 && (m_bTimedOut || m_bTimeUp)) {
@@ -114,13 +115,13 @@ int FleetRun::Run(PrinterListRead& list) {
   ClearProgress();
   switch (m_args.format) {
     case OutputFormat::Text:
-      m_out.WriteUtf8(FormatFleetTable(m_args.verb, rows));
+      m_out.WriteUtf8(FormatFleetTable(m_args.verb, rows, m_args.whatIf));
       break;
     case OutputFormat::Csv:
-      m_out.WriteUtf8(FormatFleetCsv(m_args.verb, rows));
+      m_out.WriteUtf8(FormatFleetCsv(m_args.verb, rows, m_args.whatIf));
       break;
     case OutputFormat::Json:
-      m_out.WriteUtf8(FormatFleetJson(m_args.verb, rows));
+      m_out.WriteUtf8(FormatFleetJson(m_args.verb, rows, m_args.whatIf));
       break;
   }
   PROCESS_MEMORY_COUNTERS memory = {};
@@ -300,9 +301,10 @@ void FleetRun::Collect(const CmdArguments& args, std::vector<Running>& running, 
     std::string out;
     std::string err;
     const DWORD code = it->child->Finish(out, err);
-    Finished(
-        rows, it->index,
-        code != 0 && err.empty() ? WordlessRow(args, *it->printer, code) : MakeFleetRow(args.verb, *it->printer, code, out, err));
+    // A check's "would change" is an answer, not a run that ended without its word.
+    const bool wordless = code != 0 && code != ExitWouldChange && err.empty();
+    Finished(rows, it->index,
+             wordless ? WordlessRow(args, *it->printer, code) : MakeFleetRow(args.verb, *it->printer, code, out, err));
     it = running.erase(it);
   }
 }

@@ -77,6 +77,9 @@ TEST(ParseCmdArguments, AcceptsEachCommand) {
   ASSERT_TRUE(ParseCmdArguments({"ensure", "/P", "p", "/M", "m", "/N", "1", "/FORMAT", "json"}, a, error)) << error;
   EXPECT_EQ(a.verb, CmdVerb::Ensure);
   EXPECT_EQ(a.format, OutputFormat::Json);
+  EXPECT_FALSE(a.whatIf);
+  ASSERT_TRUE(ParseCmdArguments({"ensure", "/P", "p", "/M", "m", "/N", "1", "/whatif"}, a, error)) << error;
+  EXPECT_TRUE(a.whatIf);
 
   // A later option overrides an earlier one.
   ASSERT_TRUE(ParseCmdArguments({"list", "/P", "a", "/P", "b", "/M", "m"}, a, error));
@@ -149,6 +152,7 @@ TEST(ParseCmdArguments, RefusesWithAReason) {
       {{"list", "/P", "p", "/M", "m", "/FORMAT", "xml"}, "unknown format"},
       {{"list", "/P", "p", "/M", "m", "/N", "1"}, "does not belong"},
       {{"list", "/P", "p", "/M", "m", "/YES"}, "does not belong"},
+      {{"current", "/P", "p", "/M", "m", "/WHATIF"}, "does not belong"},
       {{"select", "/P", "p", "/M", "m"}, "number is missing"},
       {{"select", "/P", "p", "/M", "m", "/N", "256"}, "0 to 255"},
       {{"select", "/P", "p", "/M", "m", "/N", "-1"}, "0 to 255"},
@@ -180,7 +184,7 @@ TEST(CmdUsageText, StartsWithTheVersionLine) {
 
 TEST(CmdUsageText, NamesEveryExitCode) {
   const std::string usage = CmdUsageText();
-  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 130}) {
+  for (int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 130}) {
     EXPECT_NE(usage.find("  " + std::to_string(code) + " "), std::string::npos) << code;
   }
 }

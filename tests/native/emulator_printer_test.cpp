@@ -246,10 +246,10 @@ TEST(EmulatorPrinter, SelectMakesOneCurrentAndZeroNone) {
   };
   EXPECT_EQ("2113", states()) << "two current as configured";
   struct Step {
+    const char* states;  // after the select
     int select;
-    const char* states;
     int current;
-  } steps[] = {{1, "1223", 1}, {1, "1223", 1}, {0, "2223", 0}, {0, "2223", 0}, {3, "2213", 3}};
+  } steps[] = {{"1223", 1, 1}, {"1223", 1, 1}, {"2223", 0, 0}, {"2223", 0, 0}, {"2213", 3, 3}};
   for (const Step& step : steps) {
     EXPECT_TRUE(select(step.select).empty()) << "select " << step.select << " is carried out";
     EXPECT_EQ(step.states, states()) << "after select " << step.select;
@@ -310,46 +310,32 @@ class EmulatorStateFile : public ::testing::Test {
   std::string folder_, path_;
 };
 
+// A preset selected, or the plain state (a select of 0), stays across restarts; the configured
+// current preset (3) is no longer current either way.
 TEST_F(EmulatorStateFile, KeepsTheCurrentPresetAcrossRestarts) {
-  {
-    Printer printer(TestConfig(), path_);
+  for (int number : {4, 0}) {
+    SCOPED_TRACE(number);
+    {
+      Printer printer(TestConfig(), path_);
+      std::string error;
+      ASSERT_TRUE(printer.LoadState(error)) << "no state file yet: " << error;
+      Printer::Session data(kData);
+      BinaryData select = SlipMemory(number).SelectCommand();
+      WrapRemoteMode(select);
+      printer.OnData(data, Bytes(select));
+    }
+    std::ifstream written(path_);
+    std::string line;
+    std::getline(written, line);
+    EXPECT_EQ("current " + std::to_string(number), line);
+
+    Printer restarted(TestConfig(), path_);
     std::string error;
-    ASSERT_TRUE(printer.LoadState(error)) << "no state file yet: " << error;
-    Printer::Session data(kData);
-    BinaryData select = SlipMemory(4).SelectCommand();
-    WrapRemoteMode(select);
-    printer.OnData(data, Bytes(select));
+    ASSERT_TRUE(restarted.LoadState(error)) << error;
+    EXPECT_EQ(number, restarted.Current());
+    EXPECT_EQ('\x02', restarted.Record(3)[28]);
+    std::remove(path_.c_str());
   }
-  std::ifstream written(path_);
-  std::string line;
-  std::getline(written, line);
-  EXPECT_EQ("current 4", line);
-
-  Printer restarted(TestConfig(), path_);
-  std::string error;
-  ASSERT_TRUE(restarted.LoadState(error)) << error;
-  EXPECT_EQ(4, restarted.Current());
-  EXPECT_EQ('\x02', restarted.Record(3)[28]);
-}
-
-TEST_F(EmulatorStateFile, KeepsThePlainStateAcrossRestarts) {
-  {
-    Printer printer(TestConfig(), path_);
-    Printer::Session data(kData);
-    BinaryData select = SlipMemory(0).SelectCommand();
-    WrapRemoteMode(select);
-    printer.OnData(data, Bytes(select));
-  }
-  std::ifstream written(path_);
-  std::string line;
-  std::getline(written, line);
-  EXPECT_EQ("current 0", line);
-
-  Printer restarted(TestConfig(), path_);
-  std::string error;
-  ASSERT_TRUE(restarted.LoadState(error)) << error;
-  EXPECT_EQ('\x02', restarted.Record(3)[28]) << "the configured current preset is no longer current";
-  EXPECT_EQ(0, restarted.Current());
 }
 
 TEST_F(EmulatorStateFile, ABadStateFileIsAnError) {

@@ -278,6 +278,10 @@ TEST(ChildArguments, TheSingleRunOfOnePrinter) {
   ASSERT_TRUE(ParseCmdArguments(Args(ChildArguments(fleet, numbered, 0)), fleet, error)) << error;
   EXPECT_EQ(fleet.number, 0);
   EXPECT_EQ(fleet.presetName, u8"[通常]");
+  // A check's children check too.
+  ASSERT_TRUE(ParseCmdArguments({"ensure", "/N", "0", "/ALL", "/WHATIF"}, fleet, error)) << error;
+  EXPECT_EQ(ChildArguments(fleet, {"A", "", "M"}, 0),
+            (Args{"ensure", "/P", "A", "/M", "M", "/N", "0", "/YES", "/WHATIF", "/FORMAT", "json"}));
 }
 
 TEST(ParseJson, ReadsWhatTheSingleRunWrites) {
@@ -348,18 +352,26 @@ TEST(MakeFleetRow, MergesWhatTheRunGave) {
 }
 
 TEST(FleetExitCode, CancelThenTimeoutThenFailures) {
-  const std::vector<FleetRow> good = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""),
-                                      MakeFleetRow(CmdVerb::List, kB, 0, kListOut, "")};
-  const std::vector<FleetRow> mixed = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""),
-                                       MakeFleetRow(CmdVerb::List, kB, 6, "", "x")};
+  const std::vector<FleetRow> good = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""), MakeFleetRow(CmdVerb::List, kB, 0, kListOut, "")};
+  const std::vector<FleetRow> mixed = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""), MakeFleetRow(CmdVerb::List, kB, 6, "", "x")};
+  // A check (/WHATIF): 11 where a real run would change the printer.
+  const char* const check = "{\"before\": null, \"after\": {}, \"changed\": true, \"whatIf\": true}";
+  const std::vector<FleetRow> change = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""), MakeFleetRow(CmdVerb::Ensure, kB, 11, check, "")};
+  const std::vector<FleetRow> changeAndFailed = {MakeFleetRow(CmdVerb::Ensure, kA, 11, check, ""), MakeFleetRow(CmdVerb::List, kB, 6, "", "x")};
   struct Case {
     const std::vector<FleetRow>* rows;
     bool timedOut;
     bool cancelled;
     int code;
   } cases[] = {
-      {&good, false, false, 0},  {&mixed, false, false, 10}, {&good, true, false, 8},
-      {&mixed, true, true, 130}, {&good, false, true, 130},
+      {&good, false, false, 0},
+      {&mixed, false, false, 10},
+      {&good, true, false, 8},
+      {&mixed, true, true, 130},
+      {&good, false, true, 130},
+      {&change, false, false, 11},
+      {&changeAndFailed, false, false, 10},
+      {&change, true, false, 8},
   };
   for (const Case& c : cases) EXPECT_EQ(FleetExitCode(*c.rows, c.timedOut, c.cancelled), c.code);
   EXPECT_EQ(FleetExitCode({}, false, false), 0);
@@ -426,6 +438,23 @@ TEST(FleetReport, EachCommandsResult) {
     EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), c.csv);
     EXPECT_NE(FormatFleetTable(c.verb, rows).find(c.table), std::string::npos) << FormatFleetTable(c.verb, rows);
   }
+  // A check: the would-change row keeps its result, and every row says it was a check.
+  const std::vector<FleetRow> checked = {
+      MakeFleetRow(kA, 11,
+                   "{\"before\": " + before + ", \"after\": " + preset + ", \"changed\": true, \"whatIf\": true}", ""),
+      MakeEndedRow(kB, 8, "timed out")};
+  const std::string json = FormatFleetJson(CmdVerb::Ensure, checked, true);
+  EXPECT_NE(json.find("\"exit\": 11, \"error\": null, \"before\": {\"number\": 2, "), std::string::npos) << json;
+  EXPECT_NE(json.find("\"changed\": true, \"whatIf\": true},"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"changed\": null, \"whatIf\": true}\r\n"), std::string::npos) << json;
+  EXPECT_EQ(FormatFleetCsv(CmdVerb::Ensure, checked, true),
+            "printer,port,model,exit,error,changed,beforeNumber,beforeName,number,state,name,paperPathCode,paperPath,"
+            "whatIf\r\nA,LPT1:,ZQ,11,,true,2,Bill,3,current,Slip,2,Rear,true\r\n" +
+                std::string(u8"経理,,ZQ,8,timed out,,,,,,,,,true\r\n"));
+  const std::string table = FormatFleetTable(CmdVerb::Ensure, checked, true);
+  EXPECT_NE(table.find("3 Slip: select would be sent (was 2 Bill)"), std::string::npos) << table;
+  EXPECT_NE(table.find("a check (/WHATIF): nothing was sent"), std::string::npos) << table;
+
   // A failed ensure has null results and empty columns, never a guess.
   const std::vector<FleetRow> failed = {MakeEndedRow(kA, 8, "timed out")};
   EXPECT_NE(FormatFleetJson(CmdVerb::Ensure, failed)

@@ -86,6 +86,16 @@ TEST(ChoiceOutput, SelectAndEnsureForScripts) {
   result.before = {1, "current", "Bill", "1 Bill", -1, ""};
   EXPECT_NE(FormatChoiceJson(result).find("{\"before\": {\"number\": 1, \"name\": \"Bill\""), std::string::npos);
   EXPECT_NE(FormatChoiceJson(result).find("\"changed\": true}\r\n"), std::string::npos);
+
+  // A check says so as a member and a last column.
+  result.whatIf = true;
+  EXPECT_NE(FormatChoiceJson(result).find("\"changed\": true, \"whatIf\": true}\r\n"), std::string::npos);
+  EXPECT_EQ(FormatChoiceCsv(result),
+            "changed,number,state,name,paperPathCode,paperPath,whatIf\r\ntrue,3,current,Slip,2,Rear,true\r\n");
+  result.ensure = false;
+  EXPECT_NE(FormatChoiceJson(result).find("\"paperPath\": \"Rear\"}, \"whatIf\": true}\r\n"), std::string::npos);
+  EXPECT_EQ(FormatChoiceCsv(result),
+            "number,state,name,paperPathCode,paperPath,whatIf\r\n3,current,Slip,2,Rear,true\r\n");
 }
 
 }  // namespace

@@ -185,6 +185,31 @@ TEST_F(CmdTest, SelectWithYesSendsTheDialogsFrameAndTheListFollows) {
   EXPECT_EQ(SelectChannelLog(), SelectFrame(6) + SelectFrame(0));
 }
 
+// A check (/WHATIF) loads and compares as a real run, then sends nothing and asks nothing, even
+// without /YES on a standard input that is no console: 11 where a real run would select, 0 where
+// the preset is current already.
+TEST_F(CmdTest, ACheckSendsNothingAndAsksNothing) {
+  ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
+  struct Case {
+    const char* verb;
+    const char* extra;
+    DWORD exitCode;
+    const char* out;  // a part of standard output
+  } cases[] = {
+      {"select", "/N 6 /WHATIF", 11, u8"Check (/WHATIF): preset 6 見積%1書: the select command would be sent to"},
+      {"ensure", "/N 2 /WHATIF /FORMAT json", 0, "\"changed\": false, \"whatIf\": true}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verb);
+    CmdResult result = Run(c.verb, c.extra);
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_EQ(SelectChannelLog(), "");
+}
+
 TEST_F(CmdTest, RefusalsGiveTheirExitCodeAndOneLine) {
   ServePrinter(kMixedPrinter, kMixedProfile, kMixedFaults);
   struct Case {

@@ -219,6 +219,41 @@ TEST_F(FleetTest, EnsureAcrossAFloorThenAgainChangesNothing) {
   for (size_t i : {2, 3, 4, 5}) EXPECT_EQ(SelectLog(static_cast<int>(i)), "");
 }
 
+// A check (/WHATIF) across a floor: each printer's code says in the desired state (0), would
+// change (11) or failed, the fleet's code sums them up, nothing is asked without /YES and no
+// select goes out.
+TEST_F(FleetTest, ACheckChangesNothingAndTellsByItsCodes) {
+  Serve({std::string(kChannels) + "preset 1 name=\"A\" state=1\npreset 2 name=\"B\"\n",
+         std::string(kChannels) + "preset 1 name=\"A\"\npreset 2 name=\"B\" state=1\n"});
+  const std::string missing = UniqueName("届かない");
+  struct Case {
+    std::vector<std::string> extra;
+    DWORD exitCode;
+  } cases[] = {{{missing}, 10}, {{}, 11}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exitCode);
+    CmdResult result = RunFleet("ensure /N 1 /WHATIF /FORMAT json", WriteInventory(c.extra));
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    std::vector<JsonValue> rows = Rows(result);
+    ASSERT_EQ(rows.size(), 2 + c.extra.size()) << result.out;
+    ExpectRow(rows[0], names_[0], 0, "");
+    ExpectRow(rows[1], names_[1], 11, "");
+    EXPECT_FALSE(Changed(rows[0]));
+    EXPECT_TRUE(Changed(rows[1]));
+    ASSERT_NE(rows[1].Find("before"), nullptr);
+    EXPECT_EQ(rows[1].Find("before")->TextOf("name"), "B");
+    if (!c.extra.empty()) ExpectRow(rows[2], missing, 3, "cannot be reached");
+    for (const JsonValue& row : rows) {
+      ASSERT_NE(row.Find("whatIf"), nullptr);
+      EXPECT_TRUE(row.Find("whatIf")->boolean);
+    }
+    EXPECT_EQ(result.err.find("[y/N]"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(SelectLog(0), "");
+  EXPECT_EQ(SelectLog(1), "");
+}
+
 TEST_F(FleetTest, EveryFormatOfOneReport) {
   Serve({std::string(kChannels) + "preset 1 name=\"納品書\" path=1\npreset 2 name=\"請求書, 月末\" state=1\n",
          std::string(kChannels) + "preset 1 name=\"A\" state=1\n"});
