@@ -14,29 +14,24 @@
 namespace {
 
 void Check(bool condition) {
-  if (!condition)
-    std::abort();
+  if (!condition) std::abort();
 }
 
 // The printers as a desired-state inventory in CSV, every field as CsvField
 // writes it.
-std::string WriteInventory(const std::vector<FleetPrinter> &printers) {
+std::string WriteInventory(const std::vector<FleetPrinter>& printers) {
   std::string text = "printer,port,model,number,name\r\n";
-  for (const FleetPrinter &p : printers) {
-    text += CsvField(p.printer) + "," + CsvField(p.port) + "," +
-            CsvField(p.model) + "," +
-            (p.number >= 0 ? std::to_string(p.number) : std::string()) + "," +
-            CsvField(p.presetName) + "\r\n";
+  for (const FleetPrinter& p : printers) {
+    text += CsvField(p.printer) + "," + CsvField(p.port) + "," + CsvField(p.model) + "," +
+            (p.number >= 0 ? std::to_string(p.number) : std::string()) + "," + CsvField(p.presetName) + "\r\n";
   }
   return text;
 }
 
-void CheckSame(const std::vector<FleetPrinter> &a,
-               const std::vector<FleetPrinter> &b) {
+void CheckSame(const std::vector<FleetPrinter>& a, const std::vector<FleetPrinter>& b) {
   Check(a.size() == b.size());
   for (size_t i = 0; i < a.size(); ++i) {
-    Check(a[i].printer == b[i].printer && a[i].port == b[i].port &&
-          a[i].model == b[i].model);
+    Check(a[i].printer == b[i].printer && a[i].port == b[i].port && a[i].model == b[i].model);
     Check(a[i].number == b[i].number && a[i].presetName == b[i].presetName);
   }
 }
@@ -44,7 +39,7 @@ void CheckSame(const std::vector<FleetPrinter> &a,
 // Printers made of the input's pieces between NUL bytes, four a printer (the
 // fourth byte of the last piece, if any, its preset number); those the reader
 // must refuse are left out.
-std::vector<FleetPrinter> PrintersOf(const std::string &text) {
+std::vector<FleetPrinter> PrintersOf(const std::string& text) {
   std::vector<std::string> pieces;
   for (size_t start = 0; start <= text.size();) {
     const size_t end = std::min(text.find('\0', start), text.size());
@@ -55,30 +50,26 @@ std::vector<FleetPrinter> PrintersOf(const std::string &text) {
   for (size_t i = 0; i + 4 <= pieces.size(); i += 4) {
     FleetPrinter p{pieces[i], pieces[i + 1], pieces[i + 2]};
     p.presetName = pieces[i + 3];
-    p.number = static_cast<unsigned char>(
-        pieces[i + 3].empty() ? 0 : pieces[i + 3][0]);
+    p.number = static_cast<unsigned char>(pieces[i + 3].empty() ? 0 : pieces[i + 3][0]);
     bool listed = false;
-    for (const FleetPrinter &earlier : printers)
-      listed = listed || utf8::EqualNoCase(earlier.printer, p.printer);
-    if (!p.printer.empty() && !p.model.empty() && !listed)
-      printers.push_back(p);
+    for (const FleetPrinter& earlier : printers) listed = listed || utf8::EqualNoCase(earlier.printer, p.printer);
+    if (!p.printer.empty() && !p.model.empty() && !listed) printers.push_back(p);
   }
   return printers;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const std::string text(reinterpret_cast<const char *>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
   std::vector<FleetPrinter> printers;
   size_t line = 0;
   std::string reason;
   if (ParseInventory(text, printers, line, reason)) {
     Check(line == 0);
     bool named = false;
-    for (const FleetPrinter &p : printers)
-      named = named || p.NamesPreset();
-    for (const FleetPrinter &p : printers) {
+    for (const FleetPrinter& p : printers) named = named || p.NamesPreset();
+    for (const FleetPrinter& p : printers) {
       Check(!p.printer.empty() && !p.model.empty());
       Check(p.number >= -1 && p.number <= 255);
       // Where rows name a preset, every row has a desired state.

@@ -11,56 +11,46 @@
 namespace {
 
 void Check(bool condition) {
-  if (!condition)
-    std::abort();
+  if (!condition) std::abort();
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
-bool IsJsonNumber(const std::string &text) {
+bool IsJsonNumber(const std::string& text) {
   size_t i = 0;
   const auto digits = [&] {
     const size_t start = i;
-    while (i < text.size() && IsDigit(text[i]))
-      ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
     return i > start;
   };
-  if (i < text.size() && text[i] == '-')
-    ++i;
+  if (i < text.size() && text[i] == '-') ++i;
   if (i < text.size() && text[i] == '0') {
     ++i;
   } else if (!digits()) {
     return false;
   }
-  if (i < text.size() && text[i] == '.' && (++i, !digits()))
-    return false;
+  if (i < text.size() && text[i] == '.' && (++i, !digits())) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-      ++i;
-    if (!digits())
-      return false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return false;
   }
   return i == text.size();
 }
 
-void CheckNumbers(const JsonValue &value) {
-  if (value.kind == JsonValue::Kind::Number)
-    Check(IsJsonNumber(value.text));
-  for (const JsonValue &item : value.items)
-    CheckNumbers(item);
-  for (const auto &member : value.members)
-    CheckNumbers(member.second);
+void CheckNumbers(const JsonValue& value) {
+  if (value.kind == JsonValue::Kind::Number) Check(IsJsonNumber(value.text));
+  for (const JsonValue& item : value.items) CheckNumbers(item);
+  for (const auto& member : value.members) CheckNumbers(member.second);
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const std::string text(reinterpret_cast<const char *>(data), size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
   JsonValue value;
-  if (!ParseJson(text, value))
-    return 0;
+  if (!ParseJson(text, value)) return 0;
   CheckNumbers(value);
   const std::string written = WriteJson(value);
   JsonValue again;
