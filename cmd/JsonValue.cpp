@@ -63,19 +63,29 @@ class Reader {
     return ReadNumber(value);
   }
 
+  // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?: written back as read, so only a JSON number.
   bool ReadNumber(JsonValue& value) {
     const size_t start = m_pos;
-    if (m_pos < m_text.size() && m_text[m_pos] == '-') ++m_pos;
-    const size_t digits = m_pos;
-    while (m_pos < m_text.size() &&
-           ((m_text[m_pos] >= '0' && m_text[m_pos] <= '9') || m_text[m_pos] == '.' || m_text[m_pos] == 'e' ||
-            m_text[m_pos] == 'E' || m_text[m_pos] == '+' || m_text[m_pos] == '-')) {
-      ++m_pos;
+    Skip("-");
+    if (!Skip("0") && !Digits()) return false;
+    if (Skip(".") && !Digits()) return false;
+    if (Skip("e") || Skip("E")) {
+      if (!Skip("+")) Skip("-");
+      if (!Digits()) return false;
     }
-    if (m_pos == digits) return false;
     value.kind = JsonValue::Kind::Number;
     value.text = std::string(m_text.substr(start, m_pos - start));
     return true;
+  }
+  bool Skip(const char* c) {
+    if (m_pos >= m_text.size() || m_text[m_pos] != *c) return false;
+    ++m_pos;
+    return true;
+  }
+  bool Digits() {
+    const size_t start = m_pos;
+    while (m_pos < m_text.size() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9') ++m_pos;
+    return m_pos > start;
   }
 
   bool ReadHex4(unsigned& code) {

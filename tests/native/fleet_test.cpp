@@ -306,6 +306,14 @@ TEST(ParseJson, ReadsWhatTheSingleRunWrites) {
                           "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]"}) {
     EXPECT_FALSE(ParseJson(bad, value)) << bad;
   }
+  // A number is read only as JSON writes one, since the report writes it back as it was read.
+  for (const char* bad : {"22.", "-", "e", "1e", "1e+", ".5", "01", "+1", "--1", "1.e5", "[1-2]", "0x1"}) {
+    EXPECT_FALSE(ParseJson(bad, value)) << bad;
+  }
+  for (const char* good : {"0", "-0", "10", "-0.5e+3", "2E-7", "1.25"}) {
+    ASSERT_TRUE(ParseJson(good, value)) << good;
+    EXPECT_EQ(WriteJson(value), good);
+  }
 }
 
 const FleetPrinter kA{"A", "LPT1:", "ZQ"};
