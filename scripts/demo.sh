@@ -15,6 +15,11 @@
 # Wine prefix, which Wine reads when a program starts, is set for the demo and put back after it.
 # TRELLUM_DEMO_CONTRAST=1 shows it in a high-contrast colour scheme (white on black, as Windows'
 # "High Contrast Black"): the user's colours in the prefix are set the same way and put back.
+#
+# ./run demo cmd ARGUMENTS runs TrellumCmd with ARGUMENTS against the demo printer instead of the
+# dialog (its /P and /M added unless ARGUMENTS name a printer or ask for help or the version): the same installation, prefix and
+# emulator, started for the command and ended after it; its exit status is TrellumCmd's.
+# TRELLUM_DEMO_DIR chooses another folder than build/demo (the tests use their own).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/wine-env.sh"
@@ -22,7 +27,7 @@ source "$ROOT/scripts/wine-env.sh"
 PRINTER="ZQ-5000 デモ"
 MODEL="ZQ-5000 Demo"
 PORT_NAME="LPT1:"
-DEMO=$ROOT/build/demo
+DEMO=${TRELLUM_DEMO_DIR:-$ROOT/build/demo}
 BIN=$DEMO/bin
 SHOT=$DEMO/trellum-demo.png
 
@@ -171,18 +176,39 @@ show_dialog() {
 # pipe TrellumCmd writes UTF-8 with CR LF.
 show_command() {
   echo "TrellumCmd, the console program, lists the same presets:"
-  echo "  \$ TrellumCmd list /P \"$PRINTER\" /M \"$MODEL\""
-  (cd "$BIN" && wine "$BIN/TrellumCmd.exe" list /P "$PRINTER" /M "$MODEL" </dev/null 2>&1) \
-    | tr -d '\r' | sed 's/^/  /' || true
-  echo "More: TrellumCmd /?, 'current', 'list /FORMAT json|csv', 'select /N 3 /YES', e.g."
-  echo "  (cd $BIN && wine TrellumCmd.exe select /P \"$PRINTER\" /M \"$MODEL\" /N 3 /YES)"
-  echo "  (with the emulator running: ./run demo keeps it only while the dialog is open)"
+  echo "  \$ ./run demo cmd list      (TrellumCmd list /P \"$PRINTER\" /M \"$MODEL\")"
+  run_command list </dev/null 2>&1 | sed 's/^/  /' || true
+  echo "More, each with the emulator started for it and ended after it:"
+  echo "  ./run demo cmd '/?'"
+  echo "  ./run demo cmd current /FORMAT json"
+  echo "  ./run demo cmd select /N 3 /YES"
   echo
+}
+
+# TrellumCmd ARGUMENTS on the demo printer (/P and /M added unless the arguments name a printer
+# or ask for no printer), without the carriage returns it writes into a pipe; its exit status.
+# Its standard error comes after its output, through a file: the 32-bit guest has no /dev/fd.
+run_command() {
+  local arg own= status=0
+  for arg in "$@"; do
+    case "${arg^^}" in /P | /F | /INVENTORY | /ALL | '/?' | /VERSION) own=1 ;; esac
+  done
+  [ -n "$own" ] || set -- "$@" /P "$PRINTER" /M "$MODEL"
+  (cd "$BIN" && wine "$BIN/TrellumCmd.exe" "$@") 2>"$DEMO/cmd-errors.txt" | tr -d '\r' || status=${PIPESTATUS[0]}
+  tr -d '\r' <"$DEMO/cmd-errors.txt" >&2
+  return "$status"
 }
 
 install_program
 register_profile
 unset ZQAPI_INI
+if [ "${1:-}" = cmd ]; then
+  shift
+  start_emulator
+  status=0
+  run_command "$@" || status=$?
+  exit "$status"
+fi
 set_demo_dpi
 set_demo_contrast
 start_emulator
