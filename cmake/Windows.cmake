@@ -170,6 +170,17 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # what the ANSI functions give on a Japanese system. A test writes u8"..." for the program's own
 # text (UTF-8).
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=CP932>)
+# The Windows tests share the session's one Wine server: its registry (the user settings key),
+# its named objects (the table of running copies) and its foreground window. ctest -j runs a test
+# beside others only when its folder says that its tests use none of that
+# (set(TRELLUM_TESTS_SHARE_NOTHING ON) before add_test); every other test takes the lock
+# wine_session, so that a new test is safe without a word.
+function(add_test)
+  _add_test(${ARGV})
+  if(ARGV0 STREQUAL "NAME" AND NOT TRELLUM_TESTS_SHARE_NOTHING)
+    set_tests_properties(${ARGV1} PROPERTIES RESOURCE_LOCK wine_session)
+  endif()
+endfunction()
 file(GLOB test_dirs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*/CMakeLists.txt)
 foreach(f ${test_dirs})
   get_filename_component(d ${f} DIRECTORY)

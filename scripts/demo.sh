@@ -187,14 +187,16 @@ show_command() {
 
 # TrellumCmd ARGUMENTS on the demo printer (/P and /M added unless the arguments name a printer
 # or ask for no printer), without the carriage returns it writes into a pipe; its exit status.
+# Its standard error comes after its output, through a file: the 32-bit guest has no /dev/fd.
 run_command() {
-  local arg own=
+  local arg own= status=0
   for arg in "$@"; do
     case "${arg^^}" in /P | /F | /INVENTORY | /ALL | '/?' | /VERSION) own=1 ;; esac
   done
   [ -n "$own" ] || set -- "$@" /P "$PRINTER" /M "$MODEL"
-  (cd "$BIN" && wine "$BIN/TrellumCmd.exe" "$@") 2> >(tr -d '\r' >&2) | tr -d '\r'
-  return "${PIPESTATUS[0]}"
+  (cd "$BIN" && wine "$BIN/TrellumCmd.exe" "$@") 2>"$DEMO/cmd-errors.txt" | tr -d '\r' || status=${PIPESTATUS[0]}
+  tr -d '\r' <"$DEMO/cmd-errors.txt" >&2
+  return "$status"
 }
 
 install_program

@@ -226,10 +226,19 @@ cmd=$VM/tests.sh
   echo 'scripts/prepare-wine.sh'
   echo 'source scripts/wine-session.sh'
   echo 'trellum_wine_session_start'
-  printf 'ctest --test-dir build/test-i686 --output-on-failure --timeout 1500'
+  echo 'echo "vm32: the guest was ready for the tests after $SECONDS s"'
+  # TRELLUM_TEST_JOBS tests side by side (those that share the Wine server take turns);
+  # each test's time for the lane's summary; a stop time a minute before the deadline, so that
+  # ctest names the test it stopped before the guest itself is stopped.
+  printf 'ctest --test-dir build/test-i686 --output-on-failure --timeout 1500 -j %q --output-junit %q' \
+    "${TRELLUM_TEST_JOBS:-1}" "$ROOT/build/times-test32.xml"
+  if [ -n "${TRELLUM_DEADLINE:-}" ]; then
+    printf ' --stop-time %q' "$(date -d "@$((TRELLUM_DEADLINE - 60))" +%H:%M:%S)"
+  fi
   printf ' %q' "$@"
   echo
 } >"$cmd"
+rm -f "$ROOT/build/times-test32.xml"
 status=0
 limit=$(bounded "${TRELLUM_VM32_TIMEOUT:-5400}") || exit 124
 boot_guest "$cmd" "$limit" snapshot || status=$?
