@@ -77,7 +77,7 @@ int CmdApp::Run(std::string_view commandLine) {
   }
   const bool selectDecided = m_stage != Stage::Working && m_stage != Stage::Asking;
   {
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     m_stage = Stage::Done;
   }
   m_watchdog.Stop();
@@ -93,7 +93,7 @@ int CmdApp::Run(std::string_view commandLine) {
 
 bool CmdApp::OnConsoleBreak() {
   {
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     if (m_pFleet && m_pFleet->OnBreak()) return true;
     if (m_pFleet) {
       // The fleet's question: no printer's run has started, so the program ends here.
@@ -107,7 +107,7 @@ bool CmdApp::OnConsoleBreak() {
            "cancelled; a second Ctrl+C ended the program at once");
   }
   m_trace.Write("user: Ctrl+C");
-  std::lock_guard<std::mutex> hold(m_decision);
+  platform::SlimLockHold hold(m_decision);
   switch (m_stage) {
     case Stage::Asking:
       // The question waits in a console read that the run's thread cannot be woken from:
@@ -151,7 +151,7 @@ void CmdApp::StartFleetTimeout() {
 }
 
 void CmdApp::OnFleetTimeout() {
-  std::lock_guard<std::mutex> hold(m_decision);
+  platform::SlimLockHold hold(m_decision);
   if (!m_pFleet || !m_pFleet->OnTimeUp()) return;
   // The question waits in a console read that cannot be woken; no printer's run has started.
   m_bLineWritten = true;
@@ -165,7 +165,7 @@ void CmdApp::OnTimeout() {
   std::string what = "timed out " + after + " waiting for ";
   bool late = false;
   {
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     switch (m_stage) {
       case Stage::Done:
         return;
@@ -201,7 +201,7 @@ void CmdApp::NoteLate(const std::string& what) {
 }
 
 void CmdApp::WaitingFor(const char* what) {
-  std::lock_guard<std::mutex> hold(m_decision);
+  platform::SlimLockHold hold(m_decision);
   m_pszWaitingFor = what;
 }
 
@@ -242,12 +242,12 @@ int CmdApp::RunFleet() {
   }
   FleetRun fleet(m_args, m_out, m_errLine, m_trace);
   {
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     m_pFleet = &fleet;
   }
   StartFleetTimeout();
   const int code = fleet.Run(printers);
-  std::lock_guard<std::mutex> hold(m_decision);
+  platform::SlimLockHold hold(m_decision);
   m_pFleet = nullptr;
   return code;
 }
@@ -282,7 +282,7 @@ int CmdApp::TakeSlot() {
   HWND other = nullptr;
   bool elsewhere = false;
   {
-    std::lock_guard<std::mutex> hold(m_slotGuard);
+    platform::SlimLockHold hold(m_slotGuard);
     m_pSlot =
         std::make_unique<InstList>(m_args.printer.c_str(), m_host.GetWindow(), InstList::kBaseName, false, &m_trace);
     refusal = m_pSlot->GetRefusal();
@@ -310,7 +310,7 @@ int CmdApp::TakeSlot() {
 }
 
 void CmdApp::FreeSlot() {
-  std::lock_guard<std::mutex> hold(m_slotGuard);
+  platform::SlimLockHold hold(m_slotGuard);
   if (m_pSlot) m_pSlot->Free();
 }
 
@@ -373,7 +373,7 @@ int CmdApp::Select(const std::vector<PresetRow>& rows) {
   });
   if (!decided) return Cancelled("cancelled; nothing was selected");
   {
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     m_nSentCode = sent ? ExitDone : ExitSelectFailed;
     m_stage = Stage::Sent;
     m_pszWaitingFor = "the output to be written";
@@ -412,7 +412,7 @@ int CmdApp::WriteChoice(const PresetRow* before, const PresetRow& chosen, bool c
 }
 
 bool CmdApp::BeginSelect() {
-  std::lock_guard<std::mutex> hold(m_decision);
+  platform::SlimLockHold hold(m_decision);
   if (m_host.IsCancelRequested() || m_bTimedOut) return false;
   m_stage = Stage::Sending;
   m_pszWaitingFor = "the select command to be sent";
@@ -421,7 +421,7 @@ bool CmdApp::BeginSelect() {
 
 int CmdApp::Confirm(const PresetRow& row) {
   {
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     if (m_host.IsCancelRequested()) return -1;
     m_stage = Stage::Asking;
     m_pszWaitingFor = "the answer to the question";
@@ -432,7 +432,7 @@ int CmdApp::Confirm(const PresetRow& row) {
   m_errLine.Answered();
   {
     // A Ctrl+C that came first has ended the program already.
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     m_stage = Stage::Working;
   }
   // A console read ends without a line only for Ctrl+C (or a console gone): no answer.
