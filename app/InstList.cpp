@@ -72,14 +72,16 @@ InstList::~InstList() {
   m_pClaim.reset();
 }
 
-void InstList::Free() {
-  std::call_once(m_freed, [this] {
-    if (!IsRegistered()) return;
-    // A table that stays locked keeps the slot; it is free again once this copy has ended.
-    platform::MutexLock hold(GetMutex(), kLockBoundMs);
-    // A slot taken for free after this copy's window had gone is another copy's now.
-    if (hold.IsLocked() && SlotWindow(m_pSlot) == m_hwndMain) m_pSlot[0] = 0;
-  });
+void InstList::Free() { ::InitOnceExecuteOnce(&m_freed, &InstList::FreeOnce, this, nullptr); }
+
+BOOL CALLBACK InstList::FreeOnce(PINIT_ONCE, PVOID self, PVOID*) noexcept {
+  InstList& list = *static_cast<InstList*>(self);
+  if (!list.IsRegistered()) return TRUE;
+  // A table that stays locked keeps the slot; it is free again once this copy has ended.
+  platform::MutexLock hold(list.GetMutex(), kLockBoundMs);
+  // A slot taken for free after this copy's window had gone is another copy's now.
+  if (hold.IsLocked() && SlotWindow(list.m_pSlot) == list.m_hwndMain) list.m_pSlot[0] = 0;
+  return TRUE;
 }
 
 void InstList::TraceLockTimedOut() const {

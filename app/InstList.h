@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "app/ShareMem.h"
@@ -75,6 +74,9 @@ class InstList : public ShareMem, public InstanceRegistration {
   bool TakeClaim(const std::string& claimName);
   void TraceLockTimedOut() const;
   void Trace(const std::string& text) const;
+  // Free's one run (the system's one-time initialisation, in place of std::call_once, which
+  // brings a POSIX thread layer into the programs).
+  static BOOL CALLBACK FreeOnce(PINIT_ONCE once, PVOID self, PVOID* context) noexcept;
 
   BYTE* m_pSlot = nullptr;          // our slot, or the slot of the copy that serves the printer
   bool m_bOtherRunning = false;     // another copy already serves the printer
@@ -84,5 +86,5 @@ class InstList : public ShareMem, public InstanceRegistration {
   HWND m_hwndMain = nullptr;               // as our slot holds it
   std::unique_ptr<PrinterClaim> m_pClaim;  // held while registered
   platform::TraceLog* m_pTrace;            // not owned; may be null
-  std::once_flag m_freed;
+  INIT_ONCE m_freed = INIT_ONCE_STATIC_INIT;
 };

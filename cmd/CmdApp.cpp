@@ -101,7 +101,7 @@ int CmdApp::Run(std::string_view commandLine) {
   }
   const bool selectDecided = m_stage != Stage::Working && m_stage != Stage::Asking;
   {
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     m_stage = Stage::Done;
   }
   m_watchdog.Stop();
@@ -117,7 +117,7 @@ int CmdApp::Run(std::string_view commandLine) {
 
 bool CmdApp::OnConsoleBreak() {
   {
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     if (m_pFleet && m_pFleet->OnBreak()) return true;
     if (m_pFleet) {
       // The fleet's question: no printer's run has started, so the program ends here.
@@ -131,7 +131,7 @@ bool CmdApp::OnConsoleBreak() {
            "cancelled; a second Ctrl+C ended the program at once");
   }
   m_trace.Write("user: Ctrl+C");
-  std::lock_guard<std::mutex> hold(m_decision);
+  platform::SlimLockHold hold(m_decision);
   switch (m_stage) {
     case Stage::Asking:
       // The question waits in a console read that the run's thread cannot be woken from:
@@ -181,7 +181,7 @@ DWORD CmdApp::TimeLeftMs() const {
 }
 
 void CmdApp::OnFleetTimeout() {
-  std::lock_guard<std::mutex> hold(m_decision);
+  platform::SlimLockHold hold(m_decision);
   if (!m_pFleet || !m_pFleet->OnTimeUp()) return;
   // The question waits in a console read that cannot be woken; no printer's run has started.
   m_bLineWritten = true;
@@ -195,7 +195,7 @@ void CmdApp::OnTimeout() {
   std::string what = "timed out " + after + " waiting for ";
   bool late = false;
   {
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     switch (m_stage) {
       case Stage::Done:
         return;
@@ -231,7 +231,7 @@ void CmdApp::NoteLate(const std::string& what) {
 }
 
 void CmdApp::WaitingFor(const char* what) {
-  std::lock_guard<std::mutex> hold(m_decision);
+  platform::SlimLockHold hold(m_decision);
   m_pszWaitingFor = what;
 }
 
@@ -265,7 +265,7 @@ int CmdApp::RunFleet() {
   // Ctrl+C and the bound hold from here on, the printer list's reading included.
   FleetRun fleet(m_args, m_ullStart, m_out, m_errLine, m_trace);
   {
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     m_pFleet = &fleet;
     // A Ctrl+C that came while the command line was read.
     if (m_nBreaks > 0) fleet.OnBreak();
@@ -274,7 +274,7 @@ int CmdApp::RunFleet() {
   PrinterListRead list(m_args);
   const int code = fleet.Run(list);
   m_bLineWritten = true;  // the fleet's lines are its own; none names a printer
-  std::lock_guard<std::mutex> hold(m_decision);
+  platform::SlimLockHold hold(m_decision);
   m_pFleet = nullptr;
   return code;
 }
@@ -309,7 +309,7 @@ int CmdApp::TakeSlot() {
   HWND other = nullptr;
   bool elsewhere = false;
   {
-    std::lock_guard<std::mutex> hold(m_slotGuard);
+    platform::SlimLockHold hold(m_slotGuard);
     m_pSlot =
         std::make_unique<InstList>(m_args.printer.c_str(), m_host.GetWindow(), InstList::kBaseName, false, &m_trace);
     refusal = m_pSlot->GetRefusal();
@@ -337,7 +337,7 @@ int CmdApp::TakeSlot() {
 }
 
 void CmdApp::FreeSlot() {
-  std::lock_guard<std::mutex> hold(m_slotGuard);
+  platform::SlimLockHold hold(m_slotGuard);
   if (m_pSlot) m_pSlot->Free();
 }
 
@@ -420,7 +420,7 @@ int CmdApp::SendSelect(int number) {
   if (!opened || !BeginSelect()) return Cancelled("cancelled; nothing was selected");
   const bool sent = select.Send();
   {
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     m_nSentCode = sent ? ExitDone : ExitSelectFailed;
     m_stage = Stage::Sent;
     m_pszWaitingFor = "the printer's select channel to close";
@@ -462,7 +462,7 @@ int CmdApp::WriteChoice(const PresetRow* before, const PresetRow& chosen, bool c
 }
 
 bool CmdApp::BeginSelect() {
-  std::lock_guard<std::mutex> hold(m_decision);
+  platform::SlimLockHold hold(m_decision);
   if (m_host.IsCancelRequested() || m_bTimedOut) return false;
   m_stage = Stage::Sending;
   m_pszWaitingFor = "the select command to be sent";
@@ -471,7 +471,7 @@ bool CmdApp::BeginSelect() {
 
 int CmdApp::Confirm(const PresetRow& row) {
   {
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     if (m_host.IsCancelRequested()) return -1;
     m_stage = Stage::Asking;
     m_pszWaitingFor = "the answer to the question";
@@ -482,7 +482,7 @@ int CmdApp::Confirm(const PresetRow& row) {
   m_errLine.Answered();
   {
     // A Ctrl+C that came first has ended the program already.
-    std::lock_guard<std::mutex> hold(m_decision);
+    platform::SlimLockHold hold(m_decision);
     m_stage = Stage::Working;
   }
   // A console read ends without a line only for Ctrl+C (or a console gone): no answer.

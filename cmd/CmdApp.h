@@ -2,7 +2,6 @@
 #pragma once
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "cmd/ConsoleLine.h"
 #include "cmd/ConsoleText.h"
 #include "cmd/Watchdog.h"
+#include "platform/SlimLock.h"
 #include "platform/TraceLog.h"
 
 struct PresetRow;
@@ -103,7 +103,7 @@ class CmdApp : public ConsoleControlTarget {
 
   ULONGLONG m_ullStart = 0;  // when the process began (GetTickCount64)
 
-  std::mutex m_decision;  // the Ctrl+C handler and the time-out against the run's own thread
+  platform::SlimLock m_decision;  // the Ctrl+C handler and the time-out against the run's own thread
   std::atomic<Stage> m_stage{Stage::Working};
   std::atomic<int> m_nSentCode{0};  // the send's exit code, from Stage::Sent on
   FleetRun* m_pFleet = nullptr;     // while a fleet runs, for Ctrl+C; guarded by m_decision
@@ -112,7 +112,7 @@ class CmdApp : public ConsoleControlTarget {
   std::atomic<bool> m_bTimedOut{false};  // before the select's decision only
   std::atomic<bool> m_bLineWritten{false};
 
-  std::mutex m_slotGuard;  // the run's thread against a program ending at once
+  platform::SlimLock m_slotGuard;  // the run's thread against a program ending at once
   std::unique_ptr<InstList> m_pSlot;
 
   // Last: the console handler stops reaching this object before anything of it is destroyed.

@@ -7,7 +7,7 @@
 bool ConsoleLine::IsConsole() const { return m_stream.IsConsole(); }
 
 void ConsoleLine::ShowProgress(const std::string& text) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  platform::SlimLockHold hold(m_lock);
   const size_t width = DisplayWidth(text);
   // A shorter text than the last one would leave the end of the last one standing.
   const size_t pad = m_open == Open::Progress && m_nProgressWidth > width ? m_nProgressWidth - width : 0;
@@ -17,7 +17,7 @@ void ConsoleLine::ShowProgress(const std::string& text) {
 }
 
 void ConsoleLine::ClearProgress() {
-  std::lock_guard<std::mutex> hold(m_lock);
+  platform::SlimLockHold hold(m_lock);
   if (m_open != Open::Progress) return;
   m_stream.WriteUtf8("\r" + std::string(m_nProgressWidth, ' ') + "\r");
   m_open = Open::Nothing;
@@ -25,19 +25,19 @@ void ConsoleLine::ClearProgress() {
 }
 
 void ConsoleLine::Ask(const std::string& question) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  platform::SlimLockHold hold(m_lock);
   if (m_open != Open::Nothing) m_stream.WriteUtf8("\r\n");
   m_stream.WriteUtf8(question);
   m_open = Open::Question;
 }
 
 void ConsoleLine::Answered() {
-  std::lock_guard<std::mutex> hold(m_lock);
+  platform::SlimLockHold hold(m_lock);
   if (m_open == Open::Question) m_open = Open::Nothing;
 }
 
 void ConsoleLine::WriteLine(std::string_view text) {
-  std::lock_guard<std::mutex> hold(m_lock);
+  platform::SlimLockHold hold(m_lock);
   if (m_open != Open::Nothing) m_stream.WriteUtf8("\r\n");
   m_open = Open::Nothing;
   m_nProgressWidth = 0;

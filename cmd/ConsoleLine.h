@@ -1,8 +1,9 @@
 // ConsoleLine: the one writer of standard error, which knows whether a line stands open there.
 #pragma once
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "platform/SlimLock.h"
 
 namespace console {
 class OutputStream;
@@ -34,7 +35,7 @@ class ConsoleLine {
   enum class Open { Nothing, Progress, Question };
 
   const console::OutputStream& m_stream;
-  std::mutex m_lock;
+  platform::SlimLock m_lock;
   Open m_open = Open::Nothing;
   size_t m_nProgressWidth = 0;  // display width of the progress line shown
 };

@@ -66,4 +66,27 @@ unsigned __stdcall Thread::Entry(void* self) {
   }
 }
 
+namespace {
+
+// An exception out of the body ends the process through std::terminate, as on a std::thread.
+unsigned __stdcall DetachedEntry(void* body) noexcept {
+  std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(body));
+  (*owned)();
+  return 0;
+}
+
+}  // namespace
+
+DWORD StartDetached(std::function<void()> body) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(body));
+  uintptr_t h = ::_beginthreadex(nullptr, 0, &DetachedEntry, owned.get(), 0, nullptr);
+  if (h == 0) {
+    DWORD error = ::GetLastError();
+    return error ? error : ERROR_NOT_ENOUGH_MEMORY;
+  }
+  owned.release();  // the thread's now
+  ::CloseHandle(reinterpret_cast<HANDLE>(h));
+  return 0;
+}
+
 }  // namespace platform

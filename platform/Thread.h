@@ -40,4 +40,8 @@ class Thread {
   DWORD m_id = 0;
 };
 
+// Starts body on a thread that nobody waits for: it ends with its body, or with the process.
+// Returns 0, or the Win32 error when the system refuses (body then never runs).
+DWORD StartDetached(std::function<void()> body);
+
 }  // namespace platform

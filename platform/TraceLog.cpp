@@ -1,16 +1,14 @@
 // TraceLog: the support trace, appended to a file that other copies may be writing at once.
 #include "platform/TraceLog.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <memory>
 #include <utility>
 
 #include "platform/FilePath.h"
 #include "platform/Handle.h"
+#include "platform/SlimLock.h"
+#include "platform/Thread.h"
 #include "platform/TraceText.h"
 #include "platform/Unicode.h"
 
@@ -63,8 +61,8 @@ HANDLE OpenForAppend(const std::string& path) {
 // One open on a thread of its own, so that the caller can stop waiting for it. Whoever comes
 // last (the caller, or an open that returns after the caller gave up) closes what is left.
 struct PendingOpen {
-  std::mutex lock;
-  std::condition_variable done;
+  SlimLock lock;
+  Condition done;
   bool finished = false;
   bool abandoned = false;
   Handle handle;
@@ -72,20 +70,18 @@ struct PendingOpen {
 
 Handle OpenWithBound(const std::string& path, DWORD boundMs, bool& timedOut) {
   auto pending = std::make_shared<PendingOpen>();
-  try {
-    std::thread([pending, path] {
-      Handle handle(OpenForAppend(path));
-      std::lock_guard<std::mutex> hold(pending->lock);
-      if (pending->abandoned) return;  // closed here: nobody waits for it any more
-      pending->handle = std::move(handle);
-      pending->finished = true;
-      pending->done.notify_all();
-    }).detach();
-  } catch (const std::system_error&) {
-    return Handle(OpenForAppend(path));  // no thread to spare: open on the caller's, unbounded
-  }
-  std::unique_lock<std::mutex> hold(pending->lock);
-  timedOut = !pending->done.wait_for(hold, std::chrono::milliseconds(boundMs), [&] { return pending->finished; });
+  const DWORD started = StartDetached([pending, path] {
+    Handle handle(OpenForAppend(path));
+    SlimLockHold hold(pending->lock);
+    if (pending->abandoned) return;  // closed here: nobody waits for it any more
+    pending->handle = std::move(handle);
+    pending->finished = true;
+    pending->done.WakeAll();
+  });
+  // No thread to spare: open on the caller's, unbounded.
+  if (started != 0) return Handle(OpenForAppend(path));
+  SlimLockHold hold(pending->lock);
+  timedOut = !pending->done.Wait(pending->lock, boundMs, [&] { return pending->finished; });
   if (timedOut) pending->abandoned = true;
   return std::move(pending->handle);
 }
@@ -115,7 +111,7 @@ class TraceLog::Writer {
 
   // Queues a whole line; false when it was dropped (queue full, or the trace is closing).
   bool Push(std::string line) {
-    std::lock_guard<std::mutex> hold(m_lock);
+    SlimLockHold hold(m_lock);
     if (m_bStopping) return false;
     if (m_queue.size() >= m_limits.queueLines) {
       ++m_nDropped;
@@ -124,22 +120,21 @@ class TraceLog::Writer {
     // The count stands where the lines are missing.
     if (m_nDropped > 0) m_queue.push_back(DroppedNotice(std::exchange(m_nDropped, 0)));
     m_queue.push_back(std::move(line));
-    m_wake.notify_one();
+    m_wake.WakeOne();
     return true;
   }
 
   bool WaitUntilWritten(DWORD boundMs) {
-    std::unique_lock<std::mutex> hold(m_lock);
-    return m_idle.wait_for(hold, std::chrono::milliseconds(boundMs),
-                           [&] { return m_bEnded || (m_queue.empty() && !m_bWriting); });
+    SlimLockHold hold(m_lock);
+    return m_idle.Wait(m_lock, boundMs, [&] { return m_bEnded || (m_queue.empty() && !m_bWriting); });
   }
 
   // No more lines: the thread writes what is queued and ends.
   bool Stop(DWORD boundMs) {
-    std::unique_lock<std::mutex> hold(m_lock);
+    SlimLockHold hold(m_lock);
     m_bStopping = true;
-    m_wake.notify_one();
-    return m_idle.wait_for(hold, std::chrono::milliseconds(boundMs), [&] { return m_bEnded; });
+    m_wake.WakeOne();
+    return m_idle.Wait(m_lock, boundMs, [&] { return m_bEnded; });
   }
 
   // The writer thread's body.
@@ -147,13 +142,13 @@ class TraceLog::Writer {
     for (;;) {
       std::string line;
       {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_wake.wait(hold, [&] { return !m_queue.empty() || m_bStopping; });
+        SlimLockHold hold(m_lock);
+        m_wake.Wait(m_lock, INFINITE, [&] { return !m_queue.empty() || m_bStopping; });
         if (m_queue.empty()) {
           if (m_nDropped > 0) line = DroppedNotice(std::exchange(m_nDropped, 0));
           if (line.empty()) {
             m_bEnded = true;
-            m_idle.notify_all();
+            m_idle.WakeAll();
             return;
           }
         } else {
@@ -163,9 +158,9 @@ class TraceLog::Writer {
         m_bWriting = true;
       }
       Append(line);
-      std::lock_guard<std::mutex> hold(m_lock);
+      SlimLockHold hold(m_lock);
       m_bWriting = false;
-      if (m_queue.empty()) m_idle.notify_all();
+      if (m_queue.empty()) m_idle.WakeAll();
     }
   }
 
@@ -184,9 +179,9 @@ class TraceLog::Writer {
     ::WriteFile(m_file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   }
 
-  std::mutex m_lock;
-  std::condition_variable m_wake;  // lines or the stop for the thread
-  std::condition_variable m_idle;  // everything written, or the thread ended
+  SlimLock m_lock;
+  Condition m_wake;  // lines or the stop for the thread
+  Condition m_idle;  // everything written, or the thread ended
   std::deque<std::string> m_queue;
   size_t m_nDropped = 0;
   bool m_bWriting = false;
@@ -290,11 +285,7 @@ TraceLog::OpenResult TraceLog::Open(const std::string& path, const Limits& limit
   if (!file) return OpenResult::Failed;
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return OpenResult::NotADiskFile;
   auto writer = std::make_shared<Writer>(path, std::move(file), limits);
-  try {
-    std::thread([writer] { writer->Run(); }).detach();
-  } catch (const std::system_error&) {
-    return OpenResult::Failed;  // no thread to write with
-  }
+  if (StartDetached([writer] { writer->Run(); }) != 0) return OpenResult::Failed;  // no thread to write with
   m_writer = std::move(writer);
   return OpenResult::Opened;
 }

@@ -1,9 +1,8 @@
 // TraceText: the line format of the support trace, free of Win32.
 #include "platform/TraceText.h"
 
-#include <cstdio>
-
 #include "platform/Cp932.h"
+#include "platform/Digits.h"
 #include "platform/Utf8.h"
 
 namespace trace {
@@ -22,11 +21,24 @@ bool IsReadable(const cp932::Character& c) {
 }  // namespace
 
 std::string FormatLine(const Stamp& stamp, std::string_view text) {
-  char head[80];
-  std::snprintf(head, sizeof head, "%04d-%02d-%02d %02d:%02d:%02d.%03d [%lu:%lu] ", stamp.year, stamp.month, stamp.day,
-                stamp.hour, stamp.minute, stamp.second, stamp.millisecond, stamp.process, stamp.thread);
-  std::string line = head;
-  line.reserve(line.size() + text.size() + 2);
+  // "%04d-%02d-%02d %02d:%02d:%02d.%03d [%lu:%lu] "
+  const struct {
+    int value;
+    int width;
+    char after;
+  } fields[] = {{stamp.year, 4, '-'},   {stamp.month, 2, '-'},  {stamp.day, 2, ' '},        {stamp.hour, 2, ':'},
+                {stamp.minute, 2, ':'}, {stamp.second, 2, '.'}, {stamp.millisecond, 3, ' '}};
+  std::string line;
+  line.reserve(40 + text.size() + 2);
+  for (const auto& field : fields) {
+    digits::AppendDecimal(line, static_cast<unsigned long>(field.value), field.width);
+    line += field.after;
+  }
+  line += '[';
+  digits::AppendDecimal(line, stamp.process);
+  line += ':';
+  digits::AppendDecimal(line, stamp.thread);
+  line += "] ";
   for (char c : text) line += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
   line += "\r\n";
   return line;

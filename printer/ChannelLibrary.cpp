@@ -3,6 +3,7 @@
 
 #include <shlwapi.h>
 
+#include <new>
 #include <string>
 
 #include "platform/Program.h"
@@ -45,9 +46,20 @@ bool Find(HMODULE module, const char* name, Function& function) {
 const ChannelLibrary& ChannelLibrary::Get() {
   // Once loaded, the library stays for the life of the process, as a library in the program's
   // import table would: the main thread's ZQRelease runs as the process ends, possibly after
-  // every static object is gone, so nothing here may unload it.
-  static const ChannelLibrary library;
-  return library;
+  // every static object is gone, so nothing here may unload it, and the object is never deleted.
+  static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
+  void* library = nullptr;
+  if (!::InitOnceExecuteOnce(&once, &ChannelLibrary::MakeOnce, nullptr, &library)) throw std::bad_alloc();
+  return *static_cast<const ChannelLibrary*>(library);
+}
+
+BOOL CALLBACK ChannelLibrary::MakeOnce(PINIT_ONCE, PVOID, PVOID* library) noexcept {
+  try {
+    *library = new ChannelLibrary();
+    return TRUE;
+  } catch (const std::bad_alloc&) {
+    return FALSE;  // the next call tries again
+  }
 }
 
 HMODULE ChannelLibrary::LoadModule(LoadLibraryExFn load) { return LoadFromTrustedFolders(load); }

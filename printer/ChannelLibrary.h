@@ -36,6 +36,9 @@ class ChannelLibrary {
 
  private:
   ChannelLibrary();
+  // Makes the process's library for Get, once (the system's one-time initialisation: a guarded
+  // static would bring the C++ runtime's POSIX thread layer into the programs).
+  static BOOL CALLBACK MakeOnce(PINIT_ONCE once, PVOID parameter, PVOID* library) noexcept;
 
   bool m_loaded = false;
   ZQInitializeFn m_initialize = nullptr;

@@ -4,9 +4,9 @@
 #include <windows.h>
 #include <shlwapi.h>
 
-#include <cstdio>
 #include <cwchar>
 
+#include "platform/Digits.h"
 #include "platform/Program.h"
 #include "platform/Unicode.h"
 #include "settings/Profile.h"
@@ -17,8 +17,8 @@ const int kNameBuffer = 1024;
 
 // "PaperPath" and the code as an unsigned 32-bit number, at least four upper-case hex digits.
 std::string PaperPathKey(int code) {
-  char key[32];
-  std::snprintf(key, sizeof key, "PaperPath%4.4X", static_cast<unsigned>(code));
+  std::string key = "PaperPath";
+  digits::AppendHex(key, static_cast<unsigned>(code), 4);
   return key;
 }
 

@@ -2,8 +2,9 @@
 # Checks the shipped files in dist/win32: 32-bit PE programs that need no MinGW runtime DLL, carry
 # no debug information and state the oldest Windows they run on (Windows 7 SP1: 6.1); a channel
 # library that exports exactly the seven functions of its contract, each cleaning its own
-# arguments off the stack (__stdcall); and their sizes, each program under 512 KiB. Neither
-# program imports what only a screen reader or /ALL needs.
+# arguments off the stack (__stdcall); and their sizes, each program under 512 KiB (and its room
+# under the goal of 480 KiB printed). Neither program imports what only a screen reader or /ALL
+# needs.
 set -u
 # objdump translates its headings; read them in the C locale.
 export LC_ALL=C
@@ -34,14 +35,20 @@ for f in Trellum.exe TrellumCmd.exe ZQAPI.dll; do
   done
 done
 # Each program stays under 512 KiB: a size past that is something new pulled in by the link (a
-# part of the C++ runtime, a table) that should be looked at, not waved through.
+# part of the C++ runtime, a table) that should be looked at, not waved through. The goal is 480
+# KiB, which leaves the next features room under the bound; it is printed, not enforced, so that
+# a feature that eats into the room still builds, and the room it leaves shows in every run.
 size_bound=524288
+size_goal=491520
 for f in Trellum.exe TrellumCmd.exe; do
   [ -f "$dist/$f" ] || continue
   size=$(stat -c %s "$dist/$f")
   sections=$($objdump -h "$dist/$f" | awk '$2 ~ /^\./ {print $2, $3}' | while read -r name hex; do
     printf '%s %d, ' "$name" $((16#$hex)); done)
   echo "$f sections: ${sections%, }"
+  echo "$f: $size bytes; $((size_goal - size)) bytes under the 480 KiB goal ($size_goal)," \
+       "$((size_bound - size)) under the 512 KiB bound ($size_bound)"
+  [ "$size" -le "$size_goal" ] || echo "NOTE: $f is over the 480 KiB goal: see README, \"Small shipped programs\""
   [ "$size" -lt "$size_bound" ] || fail "$f is $size bytes, not under 512 KiB ($size_bound bytes)"
 done
 if [ -f "$dist/Trellum.exe" ]; then
