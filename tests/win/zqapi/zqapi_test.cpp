@@ -342,18 +342,27 @@ TEST_F(ZqapiTest, SelectMakesAPresetCurrentAcrossRestarts) {
   Start();
   int handle = Open(kData);
   ASSERT_GE(handle, 0);
-  BinaryData select = SlipMemory(0).SelectCommand();
+  BinaryData select = SlipMemory(5).SelectCommand();
   WrapRemoteMode(select);
   ASSERT_EQ(ZQ_OK, zq->Send(handle, select.GetData(), select.GetLength()));
   EXPECT_EQ(Bytes(select), emulator.readLog(kData)) << "the byte log holds the send once ZQSend returned";
 
-  EXPECT_EQ(1, ReadPreset(0).GetByte(28));
+  EXPECT_EQ(1, ReadPreset(5).GetByte(28));
   EXPECT_EQ(2, ReadPreset(3).GetByte(28)) << "the preset that was current";
 
   emulator.stop();
   Start();
-  EXPECT_EQ(1, ReadPreset(0).GetByte(28)) << "kept across a restart";
+  EXPECT_EQ(1, ReadPreset(5).GetByte(28)) << "kept across a restart";
   EXPECT_EQ(2, ReadPreset(3).GetByte(28));
+
+  // A select of 0 returns the printer to its plain state: no stored preset stays current.
+  handle = Open(kData);
+  ASSERT_GE(handle, 0);
+  BinaryData plain = SlipMemory(0).SelectCommand();
+  WrapRemoteMode(plain);
+  ASSERT_EQ(ZQ_OK, zq->Send(handle, plain.GetData(), plain.GetLength()));
+  EXPECT_EQ(2, ReadPreset(5).GetByte(28));
+  EXPECT_EQ(2, ReadPreset(0).GetByte(28));
 }
 
 TEST_F(ZqapiTest, SelectOutsideTheRemoteModeEnvelopeIsIgnored) {
