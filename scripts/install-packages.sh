@@ -10,7 +10,8 @@ if [ "${1:-}" = vm32 ]; then
 else
   packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev
-    g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+    g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix g++-mingw-w64-i686-win32 gcc-mingw-w64-i686-win32
+    binutils-mingw-w64-i686
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine32:i386 wine64 xvfb xserver-xorg-video-dummy libxinerama1:i386 xauth x11-utils imagemagick
     fonts-ipafont-gothic locales procps file python3

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "platform/SlimLock.h"
 #include "zqapi/Socket.h"
 #include "zqapi/WireFrameReader.h"
 
@@ -33,14 +33,14 @@ class Channel {
   int Receive(void* buffer, int* size, int timeoutMs);
 
   // Held for each call: a channel is used by one call at a time.
-  std::mutex& Lock() { return mutex_; }
+  platform::SlimLock& Lock() { return lock_; }
 
  private:
   // Reads what arrives within timeoutMs and files the frames it completes.
   void Pump(int timeoutMs);
   void Fail(int code);
 
-  std::mutex mutex_;
+  platform::SlimLock lock_;
   Socket socket_;
   WireFrameReader reader_;
   std::deque<std::string> replies_;

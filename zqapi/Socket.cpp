@@ -2,7 +2,6 @@
 #include "zqapi/Socket.h"
 
 #include <chrono>
-#include <mutex>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -63,12 +62,10 @@ bool Socket::StartUp() {
   // Winsock is started once and never cleaned up: the library's release may run while the
   // process exits under the loader lock, where WSACleanup must not be called. The process's
   // end frees it.
-  static std::once_flag once;
-  static bool started = false;
-  std::call_once(once, [] {
+  static const bool started = [] {
     WSADATA data;
-    started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
-  });
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
   return started;
 #else
   return true;

@@ -52,7 +52,7 @@ StandInLibrary& StandInLibrary::Instance() {
 
 int StandInLibrary::Initialize() {
   if (!Socket::StartUp()) return ZQ_CONNECTION_FAILED;
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::SlimLockHold hold(lock_);
   ++initCount_;
   return ZQ_OK;
 }
@@ -61,7 +61,7 @@ int StandInLibrary::Release() {
   std::map<int, std::shared_ptr<Channel>> closing;
   bool last = false;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::SlimLockHold hold(lock_);
     if (initCount_ == 0) return ZQ_NOT_INITIALIZED;
     last = --initCount_ == 0;
     if (last) closing.swap(channels_);
@@ -71,20 +71,20 @@ int StandInLibrary::Release() {
 }
 
 bool StandInLibrary::IsInitialized() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::SlimLockHold hold(lock_);
   return initCount_ > 0;
 }
 
 int StandInLibrary::PortOf(const char* printer) { return PrinterMap::Load(PrinterMap::FilePath()).PortOf(printer); }
 
 std::shared_ptr<Channel> StandInLibrary::Find(int handle) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::SlimLockHold hold(lock_);
   auto it = channels_.find(handle);
   return it == channels_.end() ? nullptr : it->second;
 }
 
 int StandInLibrary::AddChannel(std::shared_ptr<Channel> channel) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::SlimLockHold hold(lock_);
   if (initCount_ == 0) return ZQ_NOT_INITIALIZED;  // released while the open ran
   do {
     lastHandle_ = lastHandle_ == INT_MAX ? 1 : lastHandle_ + 1;
@@ -130,7 +130,7 @@ int StandInLibrary::OpenChannel(int nameKind, const char* printer, unsigned long
 int StandInLibrary::CloseChannel(int handle) {
   SlowCloseIfAsked();
   std::shared_ptr<Channel> closing;
-  std::lock_guard<std::mutex> lock(mutex_);
+  platform::SlimLockHold hold(lock_);
   if (initCount_ == 0) return ZQ_NOT_INITIALIZED;
   auto it = channels_.find(handle);
   if (it == channels_.end()) return ZQ_INVALID_HANDLE;
@@ -144,7 +144,7 @@ int StandInLibrary::Send(int handle, const void* data, int length) {
   if (length < 0 || (!data && length > 0)) return ZQ_INVALID_ARGUMENT;
   auto channel = Find(handle);
   if (!channel) return ZQ_INVALID_HANDLE;
-  std::lock_guard<std::mutex> lock(channel->Lock());
+  platform::SlimLockHold hold(channel->Lock());
   return channel->Send(data, length);
 }
 
@@ -153,7 +153,7 @@ int StandInLibrary::Receive(int handle, void* buffer, int* size, int timeout) {
   if (!size || *size < 0 || (!buffer && *size > 0)) return ZQ_INVALID_ARGUMENT;
   auto channel = Find(handle);
   if (!channel) return ZQ_INVALID_HANDLE;
-  std::lock_guard<std::mutex> lock(channel->Lock());
+  platform::SlimLockHold hold(channel->Lock());
   // A negative time-out would otherwise mean "for ever": the library never waits unbounded.
   return channel->Receive(buffer, size, timeout < 0 ? 0 : timeout);
 }

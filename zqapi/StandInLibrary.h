@@ -2,13 +2,13 @@
 #pragma once
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "platform/SlimLock.h"
 #include "zqapi/Channel.h"
 
 // One per process (a library's state lives as long as the library is loaded). The handle table
-// is guarded by a mutex; a call on a channel holds only that channel's lock while it waits, so
+// is guarded by a lock; a call on a channel holds only that channel's lock while it waits, so
 // closing a channel from another thread never pulls the connection from under a waiting call.
 class StandInLibrary {
  public:
@@ -32,7 +32,7 @@ class StandInLibrary {
   std::shared_ptr<Channel> Find(int handle);
   int AddChannel(std::shared_ptr<Channel> channel);
 
-  std::mutex mutex_;
+  platform::SlimLock lock_;
   int initCount_ = 0;
   int lastHandle_ = 0;
   std::map<int, std::shared_ptr<Channel>> channels_;

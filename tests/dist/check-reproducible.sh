@@ -20,7 +20,7 @@ mkdir -p "$copy"
 echo "building again in $tmp"
 start=$SECONDS
 cmake -S "$copy" -B "$tmp/b" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$copy/cmake/mingw-i686.cmake" -DTRELLUM_TESTS=OFF -DTRELLUM_DIST="$tmp/out" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$copy/cmake/mingw-i686-win32.cmake" -DTRELLUM_TESTS=OFF -DTRELLUM_DIST="$tmp/out" >/dev/null
 cmake --build "$tmp/b" -j "${JOBS:-2}" --target Trellum TrellumCmd >"$tmp/build.log" 2>&1 || {
   tail -n 30 "$tmp/build.log"; echo "FAIL: the second build failed"; exit 1; }
 echo "second build: $((SECONDS - start)) s"

@@ -17,7 +17,7 @@ mkdir -p "$copy"
 [ "$(head -n1 "$copy/VERSION")" != "$version" ] || { echo "FAIL: VERSION is $version already; choose another"; exit 1; }
 echo "$version" >"$copy/VERSION"
 
-cmake -S "$copy" -B "$tmp/b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$copy/cmake/mingw-i686.cmake" -DTRELLUM_TESTS=OFF \
+cmake -S "$copy" -B "$tmp/b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$copy/cmake/mingw-i686-win32.cmake" -DTRELLUM_TESTS=OFF \
   -DTRELLUM_DIST="$tmp/out" >"$tmp/configure.log" 2>&1 || { tail -n 20 "$tmp/configure.log"; echo "FAIL: configure"; exit 1; }
 resources=(CMakeFiles/Trellum.dir/res/Trellum.rc.res CMakeFiles/TrellumCmd.dir/res/TrellumCmd.rc.res)
 cmake --build "$tmp/b" --target "${resources[@]}" >"$tmp/build.log" 2>&1 || { tail -n 20 "$tmp/build.log"; echo "FAIL: windres"; exit 1; }
