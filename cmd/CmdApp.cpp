@@ -10,8 +10,6 @@
 #include "app/InstList.h"
 #include "cmd/ChoiceOutput.h"
 #include "cmd/ConsoleHost.h"
-#include "cmd/FleetPrinters.h"
-#include "cmd/FleetRun.h"
 #include "cmd/PresetChoice.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ResourceString.h"
@@ -67,7 +65,8 @@ OutputRow ToOutputRow(const PresetRow& row) {
 
 }  // namespace
 
-CmdApp::CmdApp() : m_out(STD_OUTPUT_HANDLE), m_err(STD_ERROR_HANDLE), m_errLine(m_err) {}
+CmdApp::CmdApp(NewFleetCommand newFleet)
+    : m_newFleet(newFleet), m_out(STD_OUTPUT_HANDLE), m_err(STD_ERROR_HANDLE), m_errLine(m_err) {}
 
 CmdApp::~CmdApp() = default;
 
@@ -263,16 +262,15 @@ int CmdApp::RunCommand() {
 
 int CmdApp::RunFleet() {
   // Ctrl+C and the bound hold from here on, the printer list's reading included.
-  FleetRun fleet(m_args, m_ullStart, m_out, m_errLine, m_trace);
+  const std::unique_ptr<FleetCommand> fleet = m_newFleet(m_args, m_ullStart, m_out, m_errLine, m_trace);
   {
     platform::SlimLockHold hold(m_decision);
-    m_pFleet = &fleet;
+    m_pFleet = fleet.get();
     // A Ctrl+C that came while the command line was read.
-    if (m_nBreaks > 0) fleet.OnBreak();
+    if (m_nBreaks > 0) fleet->OnBreak();
   }
   StartFleetTimeout();
-  PrinterListRead list(m_args);
-  const int code = fleet.Run(list);
+  const int code = fleet->Run();
   m_bLineWritten = true;  // the fleet's lines are its own; none names a printer
   platform::SlimLockHold hold(m_decision);
   m_pFleet = nullptr;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "cmd/ChildCommandLine.h"
+#include "fleet/ChildCommandLine.h"
 #include "cmd/CmdArguments.h"
-#include "cmd/FleetReport.h"
-#include "cmd/Inventory.h"
-#include "cmd/JsonValue.h"
+#include "fleet/FleetReport.h"
+#include "fleet/Inventory.h"
+#include "fleet/JsonValue.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ArgumentQuoting.h"
 
@@ -360,12 +360,16 @@ TEST(MakeFleetRow, MergesWhatTheRunGave) {
 }
 
 TEST(FleetExitCode, CancelThenTimeoutThenFailures) {
-  const std::vector<FleetRow> good = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""), MakeFleetRow(CmdVerb::List, kB, 0, kListOut, "")};
-  const std::vector<FleetRow> mixed = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""), MakeFleetRow(CmdVerb::List, kB, 6, "", "x")};
+  const std::vector<FleetRow> good = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""),
+                                      MakeFleetRow(CmdVerb::List, kB, 0, kListOut, "")};
+  const std::vector<FleetRow> mixed = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""),
+                                       MakeFleetRow(CmdVerb::List, kB, 6, "", "x")};
   // A check (/WHATIF): 11 where a real run would change the printer.
   const char* const check = "{\"before\": null, \"after\": {}, \"changed\": true, \"whatIf\": true}";
-  const std::vector<FleetRow> change = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""), MakeFleetRow(CmdVerb::Ensure, kB, 11, check, "")};
-  const std::vector<FleetRow> changeAndFailed = {MakeFleetRow(CmdVerb::Ensure, kA, 11, check, ""), MakeFleetRow(CmdVerb::List, kB, 6, "", "x")};
+  const std::vector<FleetRow> change = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""),
+                                        MakeFleetRow(CmdVerb::Ensure, kB, 11, check, "")};
+  const std::vector<FleetRow> changeAndFailed = {MakeFleetRow(CmdVerb::Ensure, kA, 11, check, ""),
+                                                 MakeFleetRow(CmdVerb::List, kB, 6, "", "x")};
   struct Case {
     const std::vector<FleetRow>* rows;
     bool timedOut;
@@ -448,7 +452,7 @@ TEST(FleetReport, EachCommandsResult) {
   }
   // A check: the would-change row keeps its result, and every row says it was a check.
   const std::vector<FleetRow> checked = {
-      MakeFleetRow(kA, 11,
+      MakeFleetRow(CmdVerb::Ensure, kA, 11,
                    "{\"before\": " + before + ", \"after\": " + preset + ", \"changed\": true, \"whatIf\": true}", ""),
       MakeEndedRow(kB, 8, "timed out")};
   const std::string json = FormatFleetJson(CmdVerb::Ensure, checked, true);

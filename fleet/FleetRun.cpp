@@ -1,15 +1,15 @@
 // FleetRun: one command for many printers: each printer's ordinary single run as a child
 // process, at most /PARALLEL at once, within one time bound, and one report of them all.
-#include "cmd/FleetRun.h"
+#include "fleet/FleetRun.h"
 
 #include <psapi.h>
 
 #include <algorithm>
 
-#include "cmd/ChildCommandLine.h"
+#include "fleet/ChildCommandLine.h"
 #include "cmd/ConsoleLine.h"
 #include "cmd/ConsoleText.h"
-#include "cmd/FleetPrinters.h"
+#include "fleet/FleetPrinters.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ArgumentQuoting.h"
 #include "platform/TraceLog.h"
@@ -93,6 +93,11 @@ bool FleetRun::OnBreak() {
 bool FleetRun::OnTimeUp() {
   m_bTimeUp = true;
   return m_bAsking;
+}
+
+int FleetRun::Run() {
+  PrinterListRead list(m_args);
+  return Run(list);
 }
 
 int FleetRun::Run(PrinterListRead& list) {

@@ -1,5 +1,5 @@
 // ChildCommandLine: the command line of one printer's run inside a fleet run.
-#include "cmd/ChildCommandLine.h"
+#include "fleet/ChildCommandLine.h"
 
 namespace {
 

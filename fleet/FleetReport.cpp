@@ -1,6 +1,6 @@
 // FleetReport: one row per printer of a fleet, merged from each printer's own run, and the
 // fleet's report in text, CSV and JSON.
-#include "cmd/FleetReport.h"
+#include "fleet/FleetReport.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Inventory: the printers of a fleet, from a CSV file or from the machine's printer list.
-#include "cmd/Inventory.h"
+#include "fleet/Inventory.h"
 
 #include <algorithm>
 
