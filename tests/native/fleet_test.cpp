@@ -365,7 +365,7 @@ TEST(FleetExitCode, CancelThenTimeoutThenFailures) {
   const std::vector<FleetRow> mixed = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""),
                                        MakeFleetRow(CmdVerb::List, kB, 6, "", "x")};
   // A check (/WHATIF): 11 where a real run would change the printer.
-  const char* const check = "{\"before\": null, \"after\": {}, \"changed\": true, \"whatIf\": true}";
+  const char* const check = "{\"before\": null, \"after\": {\"number\": 3}, \"changed\": true, \"whatIf\": true}";
   const std::vector<FleetRow> change = {MakeFleetRow(CmdVerb::List, kA, 0, kListOut, ""),
                                         MakeFleetRow(CmdVerb::Ensure, kB, 11, check, "")};
   const std::vector<FleetRow> changeAndFailed = {MakeFleetRow(CmdVerb::Ensure, kA, 11, check, ""),
