@@ -165,7 +165,7 @@ int FleetRun::ReadPrinters(PrinterListRead& list, std::vector<FleetPrinter>& pri
 
 int FleetRun::Confirm(const std::vector<FleetPrinter>& printers) {
   if (!console::InputIsConsole()) {
-    Fail(ExitUsage, std::string(m_args.verb == CmdVerb::Ensure ? "ensure" : "select") +
+    Fail(ExitUsage, std::string(CmdVerbWord(m_args.verb)) +
                         " asks before it acts: give /YES when standard input is not a console");
     return -1;
   }
