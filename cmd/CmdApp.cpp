@@ -489,7 +489,7 @@ int CmdApp::Confirm(const PresetRow& row) {
     return -1;
   }
   m_trace.Write("user answered \"" + answer + "\"");
-  return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes" ? 1 : 0;
+  return console::IsYes(answer) ? 1 : 0;
 }
 
 void CmdApp::WriteRows(const std::vector<PresetRow>& rows) {

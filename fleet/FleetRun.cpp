@@ -216,7 +216,7 @@ int FleetRun::Confirm(const std::vector<FleetPrinter>& printers) {
     m_bCancelled = true;
     return -1;
   }
-  return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes" ? 1 : 0;
+  return console::IsYes(answer) ? 1 : 0;
 }
 
 std::vector<FleetRow> FleetRun::RunAll(const CmdArguments& args, const std::vector<FleetPrinter>& printers,
