@@ -10,6 +10,7 @@
 #include "app/InstList.h"
 #include "cmd/ChoiceOutput.h"
 #include "cmd/ConsoleHost.h"
+#include "cmd/ErrorLine.h"
 #include "cmd/PresetChoice.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ResourceString.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr const char* kProgram = "TrellumCmd";
 // After its line, the time-out gives the run this long to close the printer's channel itself;
 // a library call that has not returned by then is not waited for.
 constexpr DWORD kTimeoutGraceMs = 1000;
@@ -75,12 +75,12 @@ int CmdApp::Run(std::string_view commandLine) {
   std::string error;
   const bool understood = ParseCmdArguments(SplitArguments(ArgumentText(commandLine)), m_args, error);
   OpenTrace();
-  m_trace.Write(std::string(kProgram) + " " TRELLUM_VERSION " started: " + std::string(commandLine));
+  m_trace.Write(std::string(kCmdProgram) + " " TRELLUM_VERSION " started: " + std::string(commandLine));
   int code = ExitUsage;
   if (!understood) {
     m_trace.Write("usage: " + error);
     m_bLineWritten = true;
-    m_errLine.WriteLine(std::string(kProgram) + ": " + error + " (" + kProgram + " /? shows the usage)\r\n");
+    m_errLine.WriteLine(CmdErrorLine(error + " (" + kCmdProgram + " /? shows the usage)") + "\r\n");
   } else if (m_args.verb == CmdVerb::Help) {
     m_out.WriteUtf8(CmdUsageText());
     code = CheckOutput(ExitDone);
@@ -110,7 +110,7 @@ int CmdApp::Run(std::string_view commandLine) {
     // Every Ctrl+C ends with its code, also one that came after the work was done.
     code = Fail(ExitCancelled, code == ExitDone ? "cancelled after the command had done its work" : "cancelled");
   }
-  m_trace.Write(std::string(kProgram) + " ended with exit code " + std::to_string(code));
+  m_trace.Write(std::string(kCmdProgram) + " ended with exit code " + std::to_string(code));
   return code;
 }
 
@@ -121,7 +121,7 @@ bool CmdApp::OnConsoleBreak() {
     if (m_pFleet) {
       // The fleet's question: no printer's run has started, so the program ends here.
       m_bLineWritten = true;
-      m_errLine.WriteLine(std::string(kProgram) + ": cancelled; nothing was selected\r\n");
+      m_errLine.WriteLine(CmdErrorLine("cancelled; nothing was selected") + "\r\n");
       EndNow(ExitCancelled, "the question is cancelled", std::string());
     }
   }
@@ -157,8 +157,9 @@ void CmdApp::OpenTrace() {
   const TraceOpening opening = ::OpenTrace(m_trace, platform::LoadResString(IDS_SETTINGS_KEY), m_args.traceFile);
   if (!opening.Failed()) return;
   // Said once; the run itself goes on as without a trace.
-  m_errLine.WriteLine(std::string(kProgram) + ": the trace file \"" + opening.path + "\" " +
-                      platform::TraceLog::Describe(opening.result) + "; the run goes on without a trace\r\n");
+  m_errLine.WriteLine(CmdErrorLine("the trace file \"" + opening.path + "\" " +
+                                   platform::TraceLog::Describe(opening.result) + "; the run goes on without a trace") +
+                      "\r\n");
 }
 
 void CmdApp::StartTimeout() {
@@ -184,8 +185,8 @@ void CmdApp::OnFleetTimeout() {
   if (!m_pFleet || !m_pFleet->OnTimeUp()) return;
   // The question waits in a console read that cannot be woken; no printer's run has started.
   m_bLineWritten = true;
-  m_errLine.WriteLine(std::string(kProgram) + ": timed out after " + std::to_string(m_args.timeoutSeconds) +
-                      " s; nothing was selected\r\n");
+  m_errLine.WriteLine(
+      CmdErrorLine("timed out after " + std::to_string(m_args.timeoutSeconds) + " s; nothing was selected") + "\r\n");
   EndNow(ExitTimedOut, "timed out at the question", std::string());
 }
 
@@ -225,8 +226,7 @@ void CmdApp::NoteLate(const std::string& what) {
                               : accepted                ? "the select command was sent and accepted"
                                                         : "the select command had been sent";
   m_trace.Write("late: " + what + "; " + outcome);
-  m_errLine.WriteLine(std::string(kProgram) + ": printer \"" + m_args.printer + "\": " + what + "; " + outcome +
-                      "\r\n");
+  m_errLine.WriteLine(PrinterErrorLine(m_args.printer, what + "; " + outcome) + "\r\n");
 }
 
 void CmdApp::WaitingFor(const char* what) {
@@ -528,7 +528,7 @@ int CmdApp::Fail(int code, const std::string& what) {
 
 bool CmdApp::WriteFailureLine(const std::string& what) {
   if (m_bLineWritten.exchange(true)) return false;
-  m_errLine.WriteLine(std::string(kProgram) + ": printer \"" + m_args.printer + "\": " + what + "\r\n");
+  m_errLine.WriteLine(PrinterErrorLine(m_args.printer, what) + "\r\n");
   return true;
 }
 
@@ -550,7 +550,7 @@ void CmdApp::EndNow(int code, const std::string& traceText, const std::string& w
     Fail(code, what);
   }
   FreeSlot();
-  m_trace.Write(std::string(kProgram) + " ended at once with exit code " + std::to_string(code));
+  m_trace.Write(std::string(kCmdProgram) + " ended at once with exit code " + std::to_string(code));
   // The lines get this long to reach the file; a trace that is busy (a hung share) is left behind.
   m_trace.Flush(kTraceAtEndMs);
   ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cmd/ErrorLine.h"
 #include "cmd/PresetOutput.h"
 
 namespace {
@@ -119,8 +120,7 @@ std::string Outcome(CmdVerb verb, const JsonValue& result, bool whatIf) {
 // The error line without the program's and the printer's names, which the table has already.
 std::string ShortError(const FleetRow& row) {
   if (row.error.empty()) return kUnreadable;  // a run that succeeded with output of another shape
-  const std::string prefix = "TrellumCmd: printer \"" + row.target.printer + "\": ";
-  return row.error.rfind(prefix, 0) == 0 ? row.error.substr(prefix.size()) : row.error;
+  return PrinterErrorWhat(row.error, row.target.printer);
 }
 
 std::string Pad(const std::string& text, size_t width) {

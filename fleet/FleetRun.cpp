@@ -9,6 +9,7 @@
 #include "fleet/ChildCommandLine.h"
 #include "cmd/ConsoleLine.h"
 #include "cmd/ConsoleText.h"
+#include "cmd/ErrorLine.h"
 #include "fleet/FleetPrinters.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ArgumentQuoting.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kProgram = "TrellumCmd";
 // How often the run looks at Ctrl+C and the time-out while children run.
 constexpr DWORD kPollMs = 100;
 // A child's own bound ends this long before the fleet's: its time-out's grace of a second and its
@@ -361,6 +361,6 @@ void FleetRun::ClearProgress() {
 
 int FleetRun::Fail(int code, const std::string& what) {
   m_trace.Write("failed (" + std::to_string(code) + "): " + what);
-  m_errLine.WriteLine(std::string(kProgram) + ": " + what + "\r\n");
+  m_errLine.WriteLine(CmdErrorLine(what) + "\r\n");
   return code;
 }
