@@ -61,6 +61,8 @@ bool IsWide(char32_t c) {
          (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
+}  // namespace
+
 std::string PadRight(const std::string& text, size_t width) {
   const size_t used = DisplayWidth(text);
   return used >= width ? text : text + std::string(width - used, ' ');
@@ -75,8 +77,6 @@ std::string TrimTrailingBlanks(std::string line) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
 }
-
-}  // namespace
 
 size_t DisplayWidth(std::string_view utf8) {
   size_t width = 0;

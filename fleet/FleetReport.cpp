@@ -123,11 +123,6 @@ std::string ShortError(const FleetRow& row) {
   return PrinterErrorWhat(row.error, row.target.printer);
 }
 
-std::string Pad(const std::string& text, size_t width) {
-  const size_t used = DisplayWidth(text);
-  return used >= width ? text : text + std::string(width - used, ' ');
-}
-
 }  // namespace
 
 FleetRow MakeFleetRow(CmdVerb verb, const FleetPrinter& target, unsigned long exitCode, const std::string& out,
@@ -226,12 +221,12 @@ std::string FormatFleetTable(CmdVerb verb, const std::vector<FleetRow>& rows, bo
     results.push_back(readable ? Outcome(verb, row.result, whatIf) : ShortError(row));
     if (!Succeeded(row)) ++failed;
   }
-  std::string out = Pad(headers[0], widths[0]) + "  " + Pad(headers[1], widths[1]) + "  " + headers[2] + kLineEnd;
+  std::string out =
+      PadRight(headers[0], widths[0]) + "  " + PadRight(headers[1], widths[1]) + "  " + headers[2] + kLineEnd;
   for (size_t i = 0; i < rows.size(); ++i) {
-    std::string line = Pad(rows[i].target.printer, widths[0]) + "  " +
-                       Pad(std::to_string(rows[i].exitCode), widths[1]) + "  " + results[i];
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + kLineEnd;
+    out += TrimTrailingBlanks(PadRight(rows[i].target.printer, widths[0]) + "  " +
+                              PadRight(std::to_string(rows[i].exitCode), widths[1]) + "  " + results[i]) +
+           kLineEnd;
   }
   out += std::to_string(rows.size()) + " printers: " + std::to_string(rows.size() - failed) + " done, " +
          std::to_string(failed) + " failed" + (whatIf ? "; a check (/WHATIF): nothing was sent" : "") + kLineEnd;
