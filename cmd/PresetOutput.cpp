@@ -95,7 +95,7 @@ std::string ValidUtf8(std::string_view text) {
 }
 
 std::string CsvField(std::string_view text) {
-  const std::string valid = ValidUtf8(text);
+  std::string valid = ValidUtf8(text);
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   // A leading '#' would make the report's first column a comment line to a reader.
   const bool quote = valid.find_first_of(",\"\r\n") != std::string::npos ||
