@@ -116,12 +116,16 @@ target_link_libraries(Trellum PRIVATE trellum trellum_terminate)
 set_target_properties(Trellum PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
 trellum_split_debug(Trellum)
 
-# The console program for administrators and scripts, on the same code and strings.
+# The console program for administrators and scripts, on the same code and strings: cmd/ runs one
+# printer; fleet/ above it runs many, each as a child process of the program, and holds its
+# entry point.
 trellum_folder_library(trellum_cmd cmd)
+target_link_libraries(trellum_cmd PUBLIC trellum)
+trellum_folder_library(trellum_fleet fleet)
 # winspool: the machine's printer list for a fleet of /ALL.
-target_link_libraries(trellum_cmd PUBLIC trellum winspool)
-add_executable(TrellumCmd ${CMAKE_SOURCE_DIR}/cmd/main.cpp ${TRELLUM_CMD_RC})
-target_link_libraries(TrellumCmd PRIVATE trellum_cmd trellum_terminate)
+target_link_libraries(trellum_fleet PUBLIC trellum_cmd winspool)
+add_executable(TrellumCmd ${CMAKE_SOURCE_DIR}/fleet/main.cpp ${TRELLUM_CMD_RC})
+target_link_libraries(TrellumCmd PRIVATE trellum_fleet trellum_terminate)
 set_target_properties(TrellumCmd PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TRELLUM_DIST})
 trellum_split_debug(TrellumCmd)
 

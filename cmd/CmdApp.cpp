@@ -10,8 +10,7 @@
 #include "app/InstList.h"
 #include "cmd/ChoiceOutput.h"
 #include "cmd/ConsoleHost.h"
-#include "cmd/FleetPrinters.h"
-#include "cmd/FleetRun.h"
+#include "cmd/ErrorLine.h"
 #include "cmd/PresetChoice.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ResourceString.h"
@@ -26,7 +25,6 @@
 
 namespace {
 
-constexpr const char* kProgram = "TrellumCmd";
 // After its line, the time-out gives the run this long to close the printer's channel itself;
 // a library call that has not returned by then is not waited for.
 constexpr DWORD kTimeoutGraceMs = 1000;
@@ -67,7 +65,8 @@ OutputRow ToOutputRow(const PresetRow& row) {
 
 }  // namespace
 
-CmdApp::CmdApp() : m_out(STD_OUTPUT_HANDLE), m_err(STD_ERROR_HANDLE), m_errLine(m_err) {}
+CmdApp::CmdApp(NewFleetCommand newFleet)
+    : m_newFleet(newFleet), m_out(STD_OUTPUT_HANDLE), m_err(STD_ERROR_HANDLE), m_errLine(m_err) {}
 
 CmdApp::~CmdApp() = default;
 
@@ -76,12 +75,12 @@ int CmdApp::Run(std::string_view commandLine) {
   std::string error;
   const bool understood = ParseCmdArguments(SplitArguments(ArgumentText(commandLine)), m_args, error);
   OpenTrace();
-  m_trace.Write(std::string(kProgram) + " " TRELLUM_VERSION " started: " + std::string(commandLine));
+  m_trace.Write(std::string(kCmdProgram) + " " TRELLUM_VERSION " started: " + std::string(commandLine));
   int code = ExitUsage;
   if (!understood) {
     m_trace.Write("usage: " + error);
     m_bLineWritten = true;
-    m_errLine.WriteLine(std::string(kProgram) + ": " + error + " (" + kProgram + " /? shows the usage)\r\n");
+    m_errLine.WriteLine(CmdErrorLine(error + " (" + kCmdProgram + " /? shows the usage)") + "\r\n");
   } else if (m_args.verb == CmdVerb::Help) {
     m_out.WriteUtf8(CmdUsageText());
     code = CheckOutput(ExitDone);
@@ -111,7 +110,7 @@ int CmdApp::Run(std::string_view commandLine) {
     // Every Ctrl+C ends with its code, also one that came after the work was done.
     code = Fail(ExitCancelled, code == ExitDone ? "cancelled after the command had done its work" : "cancelled");
   }
-  m_trace.Write(std::string(kProgram) + " ended with exit code " + std::to_string(code));
+  m_trace.Write(std::string(kCmdProgram) + " ended with exit code " + std::to_string(code));
   return code;
 }
 
@@ -122,7 +121,7 @@ bool CmdApp::OnConsoleBreak() {
     if (m_pFleet) {
       // The fleet's question: no printer's run has started, so the program ends here.
       m_bLineWritten = true;
-      m_errLine.WriteLine(std::string(kProgram) + ": cancelled; nothing was selected\r\n");
+      m_errLine.WriteLine(CmdErrorLine("cancelled; nothing was selected") + "\r\n");
       EndNow(ExitCancelled, "the question is cancelled", std::string());
     }
   }
@@ -158,8 +157,9 @@ void CmdApp::OpenTrace() {
   const TraceOpening opening = ::OpenTrace(m_trace, platform::LoadResString(IDS_SETTINGS_KEY), m_args.traceFile);
   if (!opening.Failed()) return;
   // Said once; the run itself goes on as without a trace.
-  m_errLine.WriteLine(std::string(kProgram) + ": the trace file \"" + opening.path + "\" " +
-                      platform::TraceLog::Describe(opening.result) + "; the run goes on without a trace\r\n");
+  m_errLine.WriteLine(CmdErrorLine("the trace file \"" + opening.path + "\" " +
+                                   platform::TraceLog::Describe(opening.result) + "; the run goes on without a trace") +
+                      "\r\n");
 }
 
 void CmdApp::StartTimeout() {
@@ -185,8 +185,8 @@ void CmdApp::OnFleetTimeout() {
   if (!m_pFleet || !m_pFleet->OnTimeUp()) return;
   // The question waits in a console read that cannot be woken; no printer's run has started.
   m_bLineWritten = true;
-  m_errLine.WriteLine(std::string(kProgram) + ": timed out after " + std::to_string(m_args.timeoutSeconds) +
-                      " s; nothing was selected\r\n");
+  m_errLine.WriteLine(
+      CmdErrorLine("timed out after " + std::to_string(m_args.timeoutSeconds) + " s; nothing was selected") + "\r\n");
   EndNow(ExitTimedOut, "timed out at the question", std::string());
 }
 
@@ -226,8 +226,7 @@ void CmdApp::NoteLate(const std::string& what) {
                               : accepted                ? "the select command was sent and accepted"
                                                         : "the select command had been sent";
   m_trace.Write("late: " + what + "; " + outcome);
-  m_errLine.WriteLine(std::string(kProgram) + ": printer \"" + m_args.printer + "\": " + what + "; " + outcome +
-                      "\r\n");
+  m_errLine.WriteLine(PrinterErrorLine(m_args.printer, what + "; " + outcome) + "\r\n");
 }
 
 void CmdApp::WaitingFor(const char* what) {
@@ -263,16 +262,15 @@ int CmdApp::RunCommand() {
 
 int CmdApp::RunFleet() {
   // Ctrl+C and the bound hold from here on, the printer list's reading included.
-  FleetRun fleet(m_args, m_ullStart, m_out, m_errLine, m_trace);
+  const std::unique_ptr<FleetCommand> fleet = m_newFleet(m_args, m_ullStart, m_out, m_errLine, m_trace);
   {
     platform::SlimLockHold hold(m_decision);
-    m_pFleet = &fleet;
+    m_pFleet = fleet.get();
     // A Ctrl+C that came while the command line was read.
-    if (m_nBreaks > 0) fleet.OnBreak();
+    if (m_nBreaks > 0) fleet->OnBreak();
   }
   StartFleetTimeout();
-  PrinterListRead list(m_args);
-  const int code = fleet.Run(list);
+  const int code = fleet->Run();
   m_bLineWritten = true;  // the fleet's lines are its own; none names a printer
   platform::SlimLockHold hold(m_decision);
   m_pFleet = nullptr;
@@ -491,7 +489,7 @@ int CmdApp::Confirm(const PresetRow& row) {
     return -1;
   }
   m_trace.Write("user answered \"" + answer + "\"");
-  return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes" ? 1 : 0;
+  return console::IsYes(answer) ? 1 : 0;
 }
 
 void CmdApp::WriteRows(const std::vector<PresetRow>& rows) {
@@ -530,7 +528,7 @@ int CmdApp::Fail(int code, const std::string& what) {
 
 bool CmdApp::WriteFailureLine(const std::string& what) {
   if (m_bLineWritten.exchange(true)) return false;
-  m_errLine.WriteLine(std::string(kProgram) + ": printer \"" + m_args.printer + "\": " + what + "\r\n");
+  m_errLine.WriteLine(PrinterErrorLine(m_args.printer, what) + "\r\n");
   return true;
 }
 
@@ -552,7 +550,7 @@ void CmdApp::EndNow(int code, const std::string& traceText, const std::string& w
     Fail(code, what);
   }
   FreeSlot();
-  m_trace.Write(std::string(kProgram) + " ended at once with exit code " + std::to_string(code));
+  m_trace.Write(std::string(kCmdProgram) + " ended at once with exit code " + std::to_string(code));
   // The lines get this long to reach the file; a trace that is busy (a hung share) is left behind.
   m_trace.Flush(kTraceAtEndMs);
   ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));

@@ -11,17 +11,18 @@
 #include "cmd/ConsoleHost.h"
 #include "cmd/ConsoleLine.h"
 #include "cmd/ConsoleText.h"
+#include "cmd/FleetCommand.h"
 #include "cmd/Watchdog.h"
 #include "platform/SlimLock.h"
 #include "platform/TraceLog.h"
 
 struct PresetRow;
 class InstList;
-class FleetRun;
 
 class CmdApp : public ConsoleControlTarget {
  public:
-  CmdApp();
+  // newFleet: what runs a command for many printers (/INVENTORY or /ALL).
+  explicit CmdApp(NewFleetCommand newFleet);
   ~CmdApp() override;
   CmdApp(const CmdApp&) = delete;
   CmdApp& operator=(const CmdApp&) = delete;
@@ -93,6 +94,7 @@ class CmdApp : public ConsoleControlTarget {
   // returned. Never returns.
   [[noreturn]] void EndNow(int code, const std::string& traceText, const std::string& what);
 
+  NewFleetCommand m_newFleet;
   CmdArguments m_args;
   console::OutputStream m_out;
   console::OutputStream m_err;
@@ -105,8 +107,8 @@ class CmdApp : public ConsoleControlTarget {
 
   platform::SlimLock m_decision;  // the Ctrl+C handler and the time-out against the run's own thread
   std::atomic<Stage> m_stage{Stage::Working};
-  std::atomic<int> m_nSentCode{0};  // the send's exit code, from Stage::Sent on
-  FleetRun* m_pFleet = nullptr;     // while a fleet runs, for Ctrl+C; guarded by m_decision
+  std::atomic<int> m_nSentCode{0};   // the send's exit code, from Stage::Sent on
+  FleetCommand* m_pFleet = nullptr;  // while a fleet runs, for Ctrl+C; guarded by m_decision
   const char* m_pszWaitingFor = "the start";
   std::atomic<int> m_nBreaks{0};
   std::atomic<bool> m_bTimedOut{false};  // before the select's decision only

@@ -28,18 +28,13 @@ bool ParseBounded(const std::string& text, int low, int high, int& number) {
 }
 
 bool ParseVerb(const std::string& word, CmdVerb& verb) {
-  if (mbcs::EqualNoCase(word, "list")) {
-    verb = CmdVerb::List;
-  } else if (mbcs::EqualNoCase(word, "current")) {
-    verb = CmdVerb::Current;
-  } else if (mbcs::EqualNoCase(word, "select")) {
-    verb = CmdVerb::Select;
-  } else if (mbcs::EqualNoCase(word, "ensure")) {
-    verb = CmdVerb::Ensure;
-  } else {
-    return false;
+  for (CmdVerb known : {CmdVerb::List, CmdVerb::Current, CmdVerb::Select, CmdVerb::Ensure}) {
+    if (mbcs::EqualNoCase(word, CmdVerbWord(known))) {
+      verb = known;
+      return true;
+    }
   }
-  return true;
+  return false;
 }
 
 bool ParseFormat(const std::string& word, OutputFormat& format) {
@@ -260,6 +255,23 @@ bool CheckCommand(CmdArguments& out, const GivenOptions& given, std::string& err
 }
 
 }  // namespace
+
+const char* CmdVerbWord(CmdVerb verb) {
+  switch (verb) {
+    case CmdVerb::List:
+      return "list";
+    case CmdVerb::Current:
+      return "current";
+    case CmdVerb::Select:
+      return "select";
+    case CmdVerb::Ensure:
+      return "ensure";
+    case CmdVerb::Help:
+    case CmdVerb::Version:
+      break;
+  }
+  return "";
+}
 
 bool ParsePresetNumber(const std::string& text, int& number) {
   if (text.empty() || text.size() > 3) return false;

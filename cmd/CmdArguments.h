@@ -5,6 +5,9 @@
 #include <vector>
 
 enum class CmdVerb { List, Current, Select, Ensure, Help, Version };
+// The command word of a verb as the command line writes it ("list", "current", "select",
+// "ensure"); empty for Help and Version, which are options.
+const char* CmdVerbWord(CmdVerb verb);
 enum class OutputFormat { Text, Csv, Json };
 
 // Everything the command line asked for. Texts are as given (the system code page).

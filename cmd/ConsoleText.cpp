@@ -79,4 +79,8 @@ bool ReadConsoleLine(std::string& line) {
   return true;
 }
 
+bool IsYes(std::string_view answer) {
+  return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes";
+}
+
 }  // namespace console

@@ -37,5 +37,7 @@ bool InputIsConsole();
 // One line typed on the console, without its line end, in UTF-8. False when
 // nothing could be read (end of input, Ctrl+C).
 bool ReadConsoleLine(std::string& line);
+// True when a typed answer to a [y/N] question says yes: y or yes, in lower, upper or title case.
+bool IsYes(std::string_view answer);
 
 }  // namespace console

@@ -13,45 +13,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 // Decodes one UTF-8 character at text[i], advancing i; malformed bytes give U+FFFD, one byte
 // at a time.
 char32_t NextCodePoint(std::string_view text, size_t& i) {
-  const unsigned char c = static_cast<unsigned char>(text[i]);
-  int length = 0;
-  char32_t value = 0;
-  if (c < 0x80) {
-    ++i;
-    return c;
-  } else if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-    value = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    value = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    value = c & 0x07;
-  } else {
-    ++i;
-    return kReplacement;
-  }
-  if (i + length > text.size()) {
-    ++i;
-    return kReplacement;
-  }
-  for (int k = 1; k < length; ++k) {
-    const unsigned char t = static_cast<unsigned char>(text[i + k]);
-    if ((t & 0xC0) != 0x80) {
-      ++i;
-      return kReplacement;
-    }
-    value = (value << 6) | (t & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not characters.
-  static const char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kMinimum[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
-    ++i;
-    return kReplacement;
-  }
-  i += length;
-  return value;
+  char32_t code = 0;
+  return utf8::Next(text, i, code) ? code : kReplacement;
 }
 
 bool IsWide(char32_t c) {
@@ -60,6 +23,8 @@ bool IsWide(char32_t c) {
          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
          (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
+
+}  // namespace
 
 std::string PadRight(const std::string& text, size_t width) {
   const size_t used = DisplayWidth(text);
@@ -75,8 +40,6 @@ std::string TrimTrailingBlanks(std::string line) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
 }
-
-}  // namespace
 
 size_t DisplayWidth(std::string_view utf8) {
   size_t width = 0;
@@ -132,7 +95,7 @@ std::string ValidUtf8(std::string_view text) {
 }
 
 std::string CsvField(std::string_view text) {
-  const std::string valid = ValidUtf8(text);
+  std::string valid = ValidUtf8(text);
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   // A leading '#' would make the report's first column a comment line to a reader.
   const bool quote = valid.find_first_of(",\"\r\n") != std::string::npos ||

@@ -32,3 +32,9 @@ std::string CsvField(std::string_view text);
 // The columns a UTF-8 text takes on a console: East Asian wide and full-width characters two,
 // others one (half-width katakana one).
 size_t DisplayWidth(std::string_view utf8);
+// The text with spaces after it (PadRight) or before it (PadLeft) up to width columns as
+// DisplayWidth counts them; a wider text as it stands.
+std::string PadRight(const std::string& text, size_t width);
+std::string PadLeft(const std::string& text, size_t width);
+// The line without the spaces at its end, which an aligned table's last column leaves.
+std::string TrimTrailingBlanks(std::string line);

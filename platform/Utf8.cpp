@@ -21,6 +21,54 @@ void Append(std::string& text, char32_t code) {
   }
 }
 
+bool Next(std::string_view text, size_t& i, char32_t& code) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  size_t length = 0;
+  char32_t value = 0;
+  if (c < 0x80) {
+    length = 1;
+    value = c;
+  } else if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+    value = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    value = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    value = c & 0x07;
+  }
+  if (length == 0 || i + length > text.size()) {
+    ++i;
+    return false;
+  }
+  for (size_t k = 1; k < length; ++k) {
+    const unsigned char t = static_cast<unsigned char>(text[i + k]);
+    if ((t & 0xC0) != 0x80) {
+      ++i;
+      return false;
+    }
+    value = (value << 6) | (t & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are not characters.
+  static const char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kMinimum[length] || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
+    ++i;
+    return false;
+  }
+  i += length;
+  code = value;
+  return true;
+}
+
+bool IsValid(std::string_view text) {
+  char32_t code = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (!Next(text, i, code)) return false;
+  }
+  return true;
+}
+
 namespace {
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }

@@ -1,5 +1,5 @@
 // Fuzzes the console program's command line and its output texts: any argument text splits and
-// parses without fault, and any name gives valid JSON strings and CSV fields.
+// parses without fault, and any name gives valid JSON strings and CSV fields in valid UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +7,7 @@
 
 #include "cmd/CmdArguments.h"
 #include "cmd/PresetOutput.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -70,6 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CheckJsonString(JsonString(text));
   CheckCsvField(ValidUtf8(text), CsvField(text));
+  // One idea of valid UTF-8: what the inventory accepts is what the output keeps as it is.
+  const std::string valid = ValidUtf8(text);
+  Check(utf8::IsValid(text) == (valid == text));
+  Check(utf8::IsValid(valid));
   Check(DisplayWidth(text) <= 2 * text.size());
   return 0;
 }

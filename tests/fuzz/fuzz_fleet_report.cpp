@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cmd/FleetReport.h"
-#include "cmd/Inventory.h"
-#include "cmd/JsonValue.h"
+#include "fleet/FleetReport.h"
+#include "fleet/Inventory.h"
+#include "fleet/JsonValue.h"
 #include "cmd/PresetOutput.h"
 
 namespace {

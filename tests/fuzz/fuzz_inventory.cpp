@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cmd/Inventory.h"
+#include "fleet/Inventory.h"
 #include "cmd/PresetOutput.h"
 #include "platform/Utf8.h"
 

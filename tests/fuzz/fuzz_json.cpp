@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cmd/JsonValue.h"
+#include "fleet/JsonValue.h"
 
 namespace {
 

@@ -86,6 +86,19 @@ TEST(ParseCmdArguments, AcceptsEachCommand) {
   EXPECT_EQ(a.printer, "b");
 }
 
+// The word a verb is written with (a fleet's children get it) is the word that parses to it.
+TEST(ParseCmdArguments, VerbWordsParseBack) {
+  for (CmdVerb verb : {CmdVerb::List, CmdVerb::Current, CmdVerb::Select, CmdVerb::Ensure}) {
+    CmdArguments a;
+    std::string error;
+    ASSERT_TRUE(ParseCmdArguments({CmdVerbWord(verb), "/P", "p", "/M", "m", "/N", "1"}, a, error) ||
+                ParseCmdArguments({CmdVerbWord(verb), "/P", "p", "/M", "m"}, a, error))
+        << CmdVerbWord(verb) << ": " << error;
+    EXPECT_EQ(a.verb, verb) << CmdVerbWord(verb);
+  }
+  EXPECT_STREQ(CmdVerbWord(CmdVerb::Help), "");
+}
+
 TEST(ParseCmdArguments, OptionsComeInAnyOrder) {
   struct Case {
     Args args;

@@ -102,6 +102,46 @@ TEST(Utf8, OnlyLettersAToZFoldCase) {
   EXPECT_FALSE(utf8::StartsWithNoCase(u8"[zq ソ", u8"[ZQ ソフト]"));
 }
 
+// Well-formed UTF-8 as RFC 3629 has it: the inventory's reader and the output's replacement of
+// other bytes both go by this.
+TEST(Utf8, IsValidOnlyForWellFormedCharacters) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"empty", "", true},
+      {"every length", u8"aé経𠀋", true},
+      {"U+FFFD itself", "\xEF\xBF\xBD", true},
+      {"U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+      {"a lone continuation byte", "a\x80", false},
+      {"a cut character", "\xE7\xB5", false},
+      {"a lead byte before ASCII",
+       "\xC3"
+       "a",
+       false},
+      {"overlong slash", "\xC0\xAF", false},
+      {"overlong three bytes", "\xE0\x80\xAF", false},
+      {"a surrogate", "\xED\xA0\x80", false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"F5 lead byte", "\xF5\x80\x80\x80", false},
+      {"0xFF", "\xFF", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8::IsValid(c.text), c.valid) << c.what;
+  // Next reads a malformed byte alone and goes on with the next one.
+  const std::string text =
+      "\xC0\xAF"
+      "a";
+  size_t i = 0;
+  char32_t code = 0;
+  EXPECT_FALSE(utf8::Next(text, i, code));
+  EXPECT_EQ(i, 1u);
+  EXPECT_FALSE(utf8::Next(text, i, code));
+  EXPECT_TRUE(utf8::Next(text, i, code));
+  EXPECT_EQ(code, U'a');
+  EXPECT_EQ(i, 3u);
+}
+
 TEST(Utf8, WholeCharPrefixNeverSplitsACharacter) {
   const std::string text = u8"aソ𠀋";  // 1 + 3 + 4 bytes
   EXPECT_EQ(utf8::WholeCharPrefix(text, 100), 8u);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "cmd/ChildCommandLine.h"
+#include "fleet/ChildCommandLine.h"
 #include "cmd/CmdArguments.h"
-#include "cmd/FleetReport.h"
-#include "cmd/Inventory.h"
-#include "cmd/JsonValue.h"
+#include "fleet/FleetReport.h"
+#include "fleet/Inventory.h"
+#include "fleet/JsonValue.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ArgumentQuoting.h"
 
@@ -68,6 +68,9 @@ TEST(ParseInventory, NamesTheLineOfAMalformedFile) {
       {"printer,port,model\n\"A,p,m\n", 2, "not closed"},
       {"printer,port,model\n\"A\"x,p,m\n", 2, "closing quote"},
       {"printer,port,model\nA,p,m\nB\xFF,p,m\n", 3, "not UTF-8"},
+      // The report would write these bytes as U+FFFD: read, they would not come back the same.
+      {"printer,port,model\nA\xC0\xAF,p,m\n", 2, "not UTF-8"},
+      {"printer,port,model\nA,p,m\nB\xED\xA0\x80,p,m\n", 3, "not UTF-8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -98,3 +98,25 @@ TEST(JsonString, EscapesAndRepairs) {
 }
 
 }  // namespace
+
+// Padding counts columns, not bytes: a wide character takes two, and a text that is as wide or
+// wider stays as it is.
+TEST(PresetOutput, PadsToDisplayWidth) {
+  struct Case {
+    const char* text;
+    size_t width;
+    const char* right;
+    const char* left;
+  } cases[] = {
+      {"ab", 4, "ab  ", "  ab"},
+      {u8"経理", 5, u8"経理 ", u8" 経理"},
+      {u8"経理", 4, u8"経理", u8"経理"},
+      {"abc", 2, "abc", "abc"},
+      {"", 1, " ", " "},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PadRight(c.text, c.width), c.right) << c.text;
+    EXPECT_EQ(PadLeft(c.text, c.width), c.left) << c.text;
+  }
+  EXPECT_EQ(TrimTrailingBlanks(" a b  "), " a b");
+}

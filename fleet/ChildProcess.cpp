@@ -1,6 +1,6 @@
 // ChildProcess: one printer's run of a fleet: a process of this program, in the fleet's job,
 // its output streams read through pipes.
-#include "cmd/ChildProcess.h"
+#include "fleet/ChildProcess.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Inventory: the printers of a fleet, from a CSV file or from the machine's printer list.
-#include "cmd/Inventory.h"
+#include "fleet/Inventory.h"
 
 #include <algorithm>
 
@@ -66,26 +66,13 @@ bool ReadRecord(std::string_view text, size_t& pos, size_t& line, std::vector<st
   return true;
 }
 
-bool IsValidUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 // The number (from 1) of the first line that is not UTF-8 text, or 0.
 size_t FirstLineNotUtf8(std::string_view text) {
   size_t line = 1;
   for (size_t start = 0; start < text.size(); ++line) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    if (!IsValidUtf8(text.substr(start, end - start))) return line;
+    if (!utf8::IsValid(text.substr(start, end - start))) return line;
     start = end + 1;
   }
   return 0;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cmd/CmdArguments.h"
-#include "cmd/Inventory.h"
-#include "cmd/JsonValue.h"
+#include "fleet/Inventory.h"
+#include "fleet/JsonValue.h"
 
 // What one printer's run gave.
 struct FleetRow {

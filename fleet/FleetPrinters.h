@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cmd/CmdArguments.h"
-#include "cmd/Inventory.h"
+#include "fleet/Inventory.h"
 
 // 0 with the printers in their order, or an exit code with one line in error: ExitUsage for a
 // file that cannot be read or is malformed (naming the file and the line), and for a select or

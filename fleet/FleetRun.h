@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cmd/ChildProcess.h"
+#include "fleet/ChildProcess.h"
 #include "cmd/CmdArguments.h"
-#include "cmd/FleetReport.h"
-#include "cmd/Inventory.h"
+#include "cmd/FleetCommand.h"
+#include "fleet/FleetReport.h"
+#include "fleet/Inventory.h"
 
 class ConsoleLine;
 class PrinterListRead;
@@ -22,29 +23,28 @@ namespace platform {
 class TraceLog;
 }
 
-class FleetRun {
+class FleetRun : public FleetCommand {
  public:
   // Standard error is written through errLine only, so that no line lands inside the progress
   // line or the question.
   // The run's time bound counts from start (GetTickCount64), the moment the run began.
   FleetRun(const CmdArguments& args, ULONGLONG start, const console::OutputStream& out, ConsoleLine& errLine,
            platform::TraceLog& trace);
-  FleetRun(const FleetRun&) = delete;
-  FleetRun& operator=(const FleetRun&) = delete;
-
   // Reads the printer list (within the bound, and Ctrl+C ends the run there), asks first where
   // the command needs it, runs every printer, writes the report; the fleet's exit code. This
   // process never calls the printer's library: the children do.
   int Run(PrinterListRead& list);
+  // The same with the command line's printers.
+  int Run() override;
 
   // Ctrl+C, from the console's thread. The children got the same event from the shared console
   // and cancel as single runs do; the fleet starts no more. A second one ends every child at
   // once. False: the program is at the question and ends at once.
-  bool OnBreak();
+  bool OnBreak() override;
   // The fleet's time is out, from the watchdog's thread. The fleet bounds its printers' runs
   // itself; true when it is at the question, which no bound reaches, so that the program has to
   // end there.
-  bool OnTimeUp();
+  bool OnTimeUp() override;
 
  private:
   struct Running;

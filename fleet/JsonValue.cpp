@@ -1,5 +1,5 @@
 // JsonValue: the JSON a single run writes, read back by a fleet run and written into its report.
-#include "cmd/JsonValue.h"
+#include "fleet/JsonValue.h"
 
 #include "cmd/PresetOutput.h"
 #include "platform/Utf8.h"

@@ -1,15 +1,16 @@
 // FleetRun: one command for many printers: each printer's ordinary single run as a child
 // process, at most /PARALLEL at once, within one time bound, and one report of them all.
-#include "cmd/FleetRun.h"
+#include "fleet/FleetRun.h"
 
 #include <psapi.h>
 
 #include <algorithm>
 
-#include "cmd/ChildCommandLine.h"
+#include "fleet/ChildCommandLine.h"
 #include "cmd/ConsoleLine.h"
 #include "cmd/ConsoleText.h"
-#include "cmd/FleetPrinters.h"
+#include "cmd/ErrorLine.h"
+#include "fleet/FleetPrinters.h"
 #include "cmd/PresetOutput.h"
 #include "platform/ArgumentQuoting.h"
 #include "platform/TraceLog.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kProgram = "TrellumCmd";
 // How often the run looks at Ctrl+C and the time-out while children run.
 constexpr DWORD kPollMs = 100;
 // A child's own bound ends this long before the fleet's: its time-out's grace of a second and its
@@ -95,6 +95,11 @@ bool FleetRun::OnTimeUp() {
   return m_bAsking;
 }
 
+int FleetRun::Run() {
+  PrinterListRead list(m_args);
+  return Run(list);
+}
+
 int FleetRun::Run(PrinterListRead& list) {
   std::vector<FleetPrinter> printers;
   if (int code = ReadPrinters(list, printers)) return code;
@@ -160,7 +165,7 @@ int FleetRun::ReadPrinters(PrinterListRead& list, std::vector<FleetPrinter>& pri
 
 int FleetRun::Confirm(const std::vector<FleetPrinter>& printers) {
   if (!console::InputIsConsole()) {
-    Fail(ExitUsage, std::string(m_args.verb == CmdVerb::Ensure ? "ensure" : "select") +
+    Fail(ExitUsage, std::string(CmdVerbWord(m_args.verb)) +
                         " asks before it acts: give /YES when standard input is not a console");
     return -1;
   }
@@ -211,7 +216,7 @@ int FleetRun::Confirm(const std::vector<FleetPrinter>& printers) {
     m_bCancelled = true;
     return -1;
   }
-  return answer == "y" || answer == "Y" || answer == "yes" || answer == "YES" || answer == "Yes" ? 1 : 0;
+  return console::IsYes(answer) ? 1 : 0;
 }
 
 std::vector<FleetRow> FleetRun::RunAll(const CmdArguments& args, const std::vector<FleetPrinter>& printers,
@@ -356,6 +361,6 @@ void FleetRun::ClearProgress() {
 
 int FleetRun::Fail(int code, const std::string& what) {
   m_trace.Write("failed (" + std::to_string(code) + "): " + what);
-  m_errLine.WriteLine(std::string(kProgram) + ": " + what + "\r\n");
+  m_errLine.WriteLine(CmdErrorLine(what) + "\r\n");
   return code;
 }

@@ -1,26 +1,5 @@
 // ChildCommandLine: the command line of one printer's run inside a fleet run.
-#include "cmd/ChildCommandLine.h"
-
-namespace {
-
-const char* VerbWord(CmdVerb verb) {
-  switch (verb) {
-    case CmdVerb::List:
-      return "list";
-    case CmdVerb::Current:
-      return "current";
-    case CmdVerb::Select:
-      return "select";
-    case CmdVerb::Ensure:
-      return "ensure";
-    case CmdVerb::Help:
-    case CmdVerb::Version:
-      break;
-  }
-  return "";
-}
-
-}  // namespace
+#include "fleet/ChildCommandLine.h"
 
 CmdArguments CommandFor(const CmdArguments& fleet, const FleetPrinter& printer) {
   CmdArguments command = fleet;
@@ -33,7 +12,7 @@ CmdArguments CommandFor(const CmdArguments& fleet, const FleetPrinter& printer) 
 }
 
 std::vector<std::string> ChildArguments(const CmdArguments& fleet, const FleetPrinter& printer, int timeoutSeconds) {
-  std::vector<std::string> args = {VerbWord(fleet.verb), "/P", printer.printer, "/M", printer.model};
+  std::vector<std::string> args = {CmdVerbWord(fleet.verb), "/P", printer.printer, "/M", printer.model};
   if (!printer.port.empty()) args.insert(args.end(), {"/O", printer.port});
   if (fleet.verb == CmdVerb::Select || fleet.verb == CmdVerb::Ensure) {
     const CmdArguments command = CommandFor(fleet, printer);

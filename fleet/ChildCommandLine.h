@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cmd/CmdArguments.h"
-#include "cmd/Inventory.h"
+#include "fleet/Inventory.h"
 
 // The fleet's command for one printer: where it takes each printer's own preset, the row's number
 // and name (both: that number, which must have that name).

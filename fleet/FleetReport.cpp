@@ -1,9 +1,10 @@
 // FleetReport: one row per printer of a fleet, merged from each printer's own run, and the
 // fleet's report in text, CSV and JSON.
-#include "cmd/FleetReport.h"
+#include "fleet/FleetReport.h"
 
 #include <algorithm>
 
+#include "cmd/ErrorLine.h"
 #include "cmd/PresetOutput.h"
 
 namespace {
@@ -119,13 +120,7 @@ std::string Outcome(CmdVerb verb, const JsonValue& result, bool whatIf) {
 // The error line without the program's and the printer's names, which the table has already.
 std::string ShortError(const FleetRow& row) {
   if (row.error.empty()) return kUnreadable;  // a run that succeeded with output of another shape
-  const std::string prefix = "TrellumCmd: printer \"" + row.target.printer + "\": ";
-  return row.error.rfind(prefix, 0) == 0 ? row.error.substr(prefix.size()) : row.error;
-}
-
-std::string Pad(const std::string& text, size_t width) {
-  const size_t used = DisplayWidth(text);
-  return used >= width ? text : text + std::string(width - used, ' ');
+  return PrinterErrorWhat(row.error, row.target.printer);
 }
 
 }  // namespace
@@ -226,12 +221,12 @@ std::string FormatFleetTable(CmdVerb verb, const std::vector<FleetRow>& rows, bo
     results.push_back(readable ? Outcome(verb, row.result, whatIf) : ShortError(row));
     if (!Succeeded(row)) ++failed;
   }
-  std::string out = Pad(headers[0], widths[0]) + "  " + Pad(headers[1], widths[1]) + "  " + headers[2] + kLineEnd;
+  std::string out =
+      PadRight(headers[0], widths[0]) + "  " + PadRight(headers[1], widths[1]) + "  " + headers[2] + kLineEnd;
   for (size_t i = 0; i < rows.size(); ++i) {
-    std::string line = Pad(rows[i].target.printer, widths[0]) + "  " +
-                       Pad(std::to_string(rows[i].exitCode), widths[1]) + "  " + results[i];
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + kLineEnd;
+    out += TrimTrailingBlanks(PadRight(rows[i].target.printer, widths[0]) + "  " +
+                              PadRight(std::to_string(rows[i].exitCode), widths[1]) + "  " + results[i]) +
+           kLineEnd;
   }
   out += std::to_string(rows.size()) + " printers: " + std::to_string(rows.size() - failed) + " done, " +
          std::to_string(failed) + " failed" + (whatIf ? "; a check (/WHATIF): nothing was sent" : "") + kLineEnd;

@@ -1,6 +1,6 @@
 // FleetPrinters: the printers a fleet run works on: an inventory file's, or every printer of
 // this machine whose driver is a model of the profile store.
-#include "cmd/FleetPrinters.h"
+#include "fleet/FleetPrinters.h"
 
 #include <windows.h>
 #include <winspool.h>
