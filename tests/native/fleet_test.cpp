@@ -51,12 +51,27 @@ TEST(ParseInventory, ReadsPrintersInOrder) {
   }
 }
 
+// A malformed inventory: refused at its line with its reason.
+struct RefusedInventory {
+  std::string text;
+  size_t line;
+  const char* reason;
+};
+
+void ExpectRefused(const RefusedInventory& c) {
+  SCOPED_TRACE(c.text);
+  std::vector<FleetPrinter> printers;
+  size_t line = 0;
+  std::string reason;
+  EXPECT_FALSE(ParseInventory(c.text, printers, line, reason));
+  EXPECT_EQ(line, c.line);
+  EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+  // Nothing half-read goes on to the run.
+  EXPECT_TRUE(printers.empty());
+}
+
 TEST(ParseInventory, NamesTheLineOfAMalformedFile) {
-  struct Case {
-    std::string text;
-    size_t line;
-    const char* reason;
-  } cases[] = {
+  const RefusedInventory cases[] = {
       {"", 1, "header"},
       {"# only a comment\n", 1, "header"},
       {"name,port,model\nA,p,m\n", 1, "header"},
@@ -72,17 +87,7 @@ TEST(ParseInventory, NamesTheLineOfAMalformedFile) {
       {"printer,port,model\nA\xC0\xAF,p,m\n", 2, "not UTF-8"},
       {"printer,port,model\nA,p,m\nB\xED\xA0\x80,p,m\n", 3, "not UTF-8"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::vector<FleetPrinter> printers;
-    size_t line = 0;
-    std::string reason;
-    EXPECT_FALSE(ParseInventory(c.text, printers, line, reason));
-    EXPECT_EQ(line, c.line);
-    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-    // Nothing half-read goes on to the run.
-    EXPECT_TRUE(printers.empty());
-  }
+  for (const RefusedInventory& c : cases) ExpectRefused(c);
 }
 
 TEST(ParseInventory, ReadsEachPrintersDesiredState) {
@@ -135,11 +140,7 @@ TEST(ParseInventory, ReadsEachPrintersDesiredState) {
 }
 
 TEST(ParseInventory, RefusesADesiredStateThatIsNotWhole) {
-  struct Case {
-    std::string text;
-    size_t line;
-    const char* reason;
-  } cases[] = {
+  const RefusedInventory cases[] = {
       {"printer,port,model,number\nA,,m,3\nB,,m,\n", 3, "names no preset (number or name), but line 2 does"},
       {"printer,port,model,name\nA,,m,\n\nB,,m,Slip\n", 2, "but line 4 does"},
       {"printer,port,model,number\nA,,m,256\n", 2, "\"256\" is not one from 0 to 255"},
@@ -150,16 +151,7 @@ TEST(ParseInventory, RefusesADesiredStateThatIsNotWhole) {
       {"printer,port,model,number,name\nA,,m,1,\"x\ny\nB,,m,2,z\n", 2, "not closed"},
       {"printer,port,model,number,name\nA,,m,1,\"x\ny\"\nB,,m,2,z\nA,,m,3,w\n", 5, "listed twice"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::vector<FleetPrinter> printers;
-    size_t line = 0;
-    std::string reason;
-    EXPECT_FALSE(ParseInventory(c.text, printers, line, reason));
-    EXPECT_EQ(line, c.line);
-    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-    EXPECT_TRUE(printers.empty());
-  }
+  for (const RefusedInventory& c : cases) ExpectRefused(c);
 }
 
 // The CSV report of current is a desired-state inventory: each printer's number and name read
