@@ -534,9 +534,11 @@ TEST(FleetPrinterList, TheBoundAndCtrlCHoldWhileTheListIsRead) {
     const ULONGLONG start = ::GetTickCount64();
     FleetRun fleet(args, start, out, errLine, trace);
     platform::Thread breaker;
+    std::atomic<bool> brokeWhileReading{false};
     if (c.ctrlC) {
-      breaker.Start([&fleet] {
-        ::Sleep(300);
+      // The Ctrl+C comes once the list's reading has begun.
+      breaker.Start([&fleet, &started, &brokeWhileReading] {
+        brokeWhileReading = WaitUntil([&] { return started.load(); }, ScaledTimeoutMs(3000));
         fleet.OnBreak();
         return DWORD{0};
       });
@@ -545,7 +547,11 @@ TEST(FleetPrinterList, TheBoundAndCtrlCHoldWhileTheListIsRead) {
     const ULONGLONG took = ::GetTickCount64() - start;
     breaker.Wait();
     EXPECT_TRUE(started);
-    EXPECT_GE(took, c.ctrlC ? 300u : 1000u);
+    if (c.ctrlC) {
+      EXPECT_TRUE(brokeWhileReading);
+    } else {
+      EXPECT_GE(took, 1000u);
+    }
     EXPECT_LT(took, static_cast<ULONGLONG>(ScaledTimeoutMs(3000)));
     ::SetEvent(release.get());
   }
