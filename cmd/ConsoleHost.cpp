@@ -42,8 +42,7 @@ void ConsoleHost::RequestCancel() {
 INT_PTR ConsoleHost::RunModal(platform::Mutex& startLock) {
   if (!m_window) return -1;
   m_nResult = 0;
-  m_nRange = 0;
-  m_nPosition = 0;
+  OpenReports(true);
   m_bGateReleased = true;
   startLock.Unlock();
   // The worker's sent reports are handled inside GetMessage; its posted end arrives as a message.
@@ -58,8 +57,21 @@ INT_PTR ConsoleHost::RunModal(platform::Mutex& startLock) {
     }
     ::DispatchMessageA(&message);
   }
-  if (m_pProgressLine) m_pProgressLine->ClearProgress();
+  OpenReports(false);
   return m_nResult;
+}
+
+void ConsoleHost::OpenReports(bool open) {
+  platform::SlimLockHold hold(m_reportLock);
+  m_bReportsOpen = open;
+  m_nRange = 0;
+  m_nPosition = 0;
+  if (!open && m_pProgressLine) m_pProgressLine->ClearProgress();
+}
+
+LRESULT ConsoleHost::AnswerOnWorker(WPARAM code, LPARAM value) {
+  platform::SlimLockHold hold(m_reportLock);
+  return m_bReportsOpen ? AnswerReport(code, value) : 0;
 }
 
 LRESULT CALLBACK ConsoleHost::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

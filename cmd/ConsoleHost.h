@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/OwnedWindow.h"
+#include "platform/SlimLock.h"
 #include "printer/ProgressHost.h"
 
 class ConsoleLine;
@@ -35,6 +36,11 @@ class ConsoleHost : public ProgressHost {
   INT_PTR RunModal(platform::Mutex& startLock) override;
   bool IsStartGateReleased() const override { return m_bGateReleased; }
   HWND GetReportWindow() const override { return m_window.get(); }
+  // The console's answers are a flag and a line that has its own lock: the worker asks here,
+  // and only the job's end crosses to the window. A report that comes once RunModal has
+  // returned answers "stop" and draws nothing.
+  bool AnswersOnWorker() const override { return true; }
+  LRESULT AnswerOnWorker(WPARAM code, LPARAM value) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -42,11 +48,16 @@ class ConsoleHost : public ProgressHost {
   void OnReportRange(int steps) override;
   void OnReportEnd(INT_PTR result) override { m_nResult = result; }
   void DrawProgress();
+  // Lets the worker's reports in (with the line at 0%) or shuts them out (and erases the line).
+  void OpenReports(bool open);
 
   platform::OwnedWindow m_window;
   std::atomic<bool> m_bCancelled{false};
   bool m_bGateReleased = false;
   INT_PTR m_nResult = 0;  // 0 while the job runs, then IDOK or IDCANCEL
+  // The worker's reports against RunModal's start and end.
+  platform::SlimLock m_reportLock;
+  bool m_bReportsOpen = false;
   int m_nRange = 0;
   int m_nPosition = 0;
   ConsoleLine* m_pProgressLine = nullptr;

@@ -74,6 +74,7 @@ bool BackThread::PassStartGate() {
     m_startLock.Lock();
     m_bGateHeld = true;
     m_hwndProgress = m_pHost ? m_pHost->GetReportWindow() : nullptr;
+    m_bAnswersOnWorker = m_pHost && m_pHost->AnswersOnWorker();
   }
   return !m_bAbandoned;
 }
@@ -103,6 +104,7 @@ DWORD BackThread::RunWorker() {
 LRESULT BackThread::SendReport(WPARAM code, LPARAM value) {
   // After an abandoned run, and after the job's own end, every question is answered "stop".
   if (m_bAbandoned || m_nEndCode != kNoEnd) return 0;
+  if (m_bAnswersOnWorker) return m_pHost->AnswerOnWorker(code, value);
   return m_hwndProgress ? ::SendMessageA(m_hwndProgress, WM_PROGRESS_REPORT, code, value) : 0;
 }
 

@@ -80,5 +80,6 @@ class BackThread {
   bool m_bGateHeld = false;               // the worker holds the gate; worker only
   std::atomic<bool> m_bAbandoned{false};  // set by the owner, read by the worker
   HWND m_hwndProgress = nullptr;          // copied by the worker when it passes the gate
+  bool m_bAnswersOnWorker = false;        // likewise
   platform::Thread m_thread;
 };

@@ -30,6 +30,13 @@ class ProgressHost {
   // Where WM_PROGRESS_REPORT goes; set before the gate is released and kept afterwards.
   virtual HWND GetReportWindow() const = 0;
 
+  // A host whose answers and hooks are safe on the worker's thread says so: the job then asks
+  // it there (AnswerOnWorker) instead of sending each step across threads, which costs the
+  // system a round of messages per step. Only the job's end still comes through the window.
+  // The dialog draws its bar on its own thread and answers there.
+  virtual bool AnswersOnWorker() const { return false; }
+  virtual LRESULT AnswerOnWorker(WPARAM code, LPARAM value) { return AnswerReport(code, value); }
+
  protected:
   // The answer to one WM_PROGRESS_REPORT, the same for every host: a step or a query answers
   // 1, or 0 once IsCancelRequested; the rest answer 0. What the host shows or does for a
