@@ -115,6 +115,9 @@ child_cpu_bench() {
   echo "     bare console   $(awk '{ print $1 + $2 }' "$WORK/child-cpu.txt" | spread) ms, of which Wine's server $(awk '{ print $2 }' "$WORK/child-cpu.txt" | spread) ms"
   echo "     the stand-in ZQAPI.dll's own part: a console program that only makes the run's 64 requests"
   echo "     and replies through it costs $(awk '{ print $5 + $6 }' "$WORK/child-cpu.txt" | spread) ms, of which Wine's server $(awk '{ print $6 }' "$WORK/child-cpu.txt" | spread) ms"
+  # What the program adds to its library: the part that is TrellumCmd's own to cut.
+  echo "     TrellumCmd list / that library run  $(awk '{ print ($3 + $4) / ($5 + $6) }' "$WORK/child-cpu.txt" | spread_ratio);" \
+    "the program's own part $(awk '{ print $3 + $4 - $5 - $6 }' "$WORK/child-cpu.txt" | spread) ms"
   CHILD_CPU_MS=$(awk '{ print $3 + $4 }' "$WORK/child-cpu.txt" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
 
   # One more run, its threads' CPU sampled until it ends (the last sample of each thread counts).
