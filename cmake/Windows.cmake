@@ -174,15 +174,16 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # what the ANSI functions give on a Japanese system. A test writes u8"..." for the program's own
 # text (UTF-8).
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=CP932>)
-# The Windows tests share the session's one Wine server: its registry (the user settings key),
-# its named objects (the table of running copies) and its foreground window. ctest -j runs a test
-# beside others only when its folder says that its tests use none of that
-# (set(TRELLUM_TESTS_SHARE_NOTHING ON) before add_test); every other test takes the lock
-# wine_session, so that a new test is safe without a word.
+# The Windows tests of a Wine session share its one Wine server: its registry (the user settings
+# key), its named objects (the table of running copies) and its foreground window. ctest -j
+# therefore gives every test a Wine session of its own while it runs (the resource "wine", of
+# which ./run makes one per job: scripts/wine-session.sh), unless its folder says that its tests
+# use none of that (set(TRELLUM_TESTS_SHARE_NOTHING ON) before add_test): a new test is safe
+# without a word. ctest without ./run's resource spec runs them one at a time only with -j 1.
 function(add_test)
   _add_test(${ARGV})
   if(ARGV0 STREQUAL "NAME" AND NOT TRELLUM_TESTS_SHARE_NOTHING)
-    set_tests_properties(${ARGV1} PROPERTIES RESOURCE_LOCK wine_session)
+    set_tests_properties(${ARGV1} PROPERTIES RESOURCE_GROUPS "wine:1")
   endif()
 endfunction()
 file(GLOB test_dirs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*/CMakeLists.txt)

@@ -15,10 +15,27 @@ fi
 export TRELLUM_TEST_ARCH
 if [ "$TRELLUM_TEST_ARCH" = i686 ]; then
   export WINEARCH=win32 WINELOADER=/usr/lib/wine/wine WINESERVER=/usr/lib/wine/wineserver32
-  export WINEPREFIX=${WINEPREFIX:-$TRELLUM_ROOT/build/wine-prefix-win32}
+  export TRELLUM_BASE_PREFIX=${TRELLUM_BASE_PREFIX:-${WINEPREFIX:-$TRELLUM_ROOT/build/wine-prefix-win32}}
 else
   export WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64 WINESERVER=/usr/lib/wine/wineserver64
-  export WINEPREFIX=${WINEPREFIX:-$TRELLUM_ROOT/build/wine-prefix-win64}
+  export TRELLUM_BASE_PREFIX=${TRELLUM_BASE_PREFIX:-${WINEPREFIX:-$TRELLUM_ROOT/build/wine-prefix-win64}}
+fi
+# A run's tests can share the machine's time in several Wine sessions (scripts/wine-session.sh),
+# each a prefix with its own Wine server, registry, named objects and X display, so that tests in
+# different sessions cannot see each other. Session 1 is the prefix above on the run's display;
+# session N is its copy TRELLUM_BASE_PREFIX-N on display TRELLUM_WINE_DISPLAY_N. ctest names a
+# test's session in CTEST_RESOURCE_GROUP_0_WINE ("id:N,slots:1"); every Wine process and script
+# of the test then runs there.
+if [[ "${CTEST_RESOURCE_GROUP_0_WINE:-}" =~ ^id:([0-9]+), ]]; then
+  export TRELLUM_WINE_SESSION=${BASH_REMATCH[1]}
+fi
+if [ "${TRELLUM_WINE_SESSION:-1}" -gt 1 ] 2>/dev/null; then
+  export WINEPREFIX=$TRELLUM_BASE_PREFIX-$TRELLUM_WINE_SESSION
+  trellum_session_display=TRELLUM_WINE_DISPLAY_$TRELLUM_WINE_SESSION
+  [ -n "${!trellum_session_display:-}" ] && export DISPLAY=${!trellum_session_display}
+  unset trellum_session_display
+else
+  export WINEPREFIX=$TRELLUM_BASE_PREFIX
 fi
 # The build directory whose Windows programs the tests run.
 export TRELLUM_TEST_BUILD=$TRELLUM_ROOT/build/test-$TRELLUM_TEST_ARCH

@@ -45,7 +45,10 @@ wine_version() {
 }
 KERNEL_KEY="$(kernel_package) modules: ${MODULES[*]}"
 INITRD_KEY="$KERNEL_KEY init: $(sha256sum "$ROOT/scripts/vm32/init" | cut -d' ' -f1)"
-PREFIX_KEY="$KERNEL_KEY $(wine_version) image: 3G"
+# Tests side by side in the guest, each in a Wine session of its own (scripts/wine-session.sh):
+# the guest's two CPUs spend much of a test waiting on the program's bounds.
+GUEST_JOBS=${TRELLUM_TEST_JOBS:-2}
+PREFIX_KEY="$KERNEL_KEY $(wine_version) image: 3G sessions: $GUEST_JOBS"
 
 # key_matches NAME KEY: the piece NAME was made from KEY.
 key_matches() { [ -f "$VM/$1.key" ] && [ "$(cat "$VM/$1.key")" = "$2" ]; }
@@ -185,6 +188,7 @@ set -euo pipefail
 export TRELLUM_ROOT=$(printf '%q' "$ROOT") TRELLUM_TEST_ARCH=i686
 # The emulated CPU is many times slower: the end-to-end tests' hang checks wait longer.
 export TRELLUM_TEST_TIME_SCALE=\${TRELLUM_TEST_TIME_SCALE:-4}
+export TRELLUM_WINE_SESSIONS=$GUEST_JOBS
 export WINEPREFIX=/var/lib/trellum/wine-prefix-win32
 cd "\$TRELLUM_ROOT"
 GUEST
@@ -196,7 +200,8 @@ ensure_prefix() {
   rm -f "$VM/prefix.img" "$VM/prefix.ready" "$VM/prefix.key"
   mkfs.ext4 -q -F -O ^has_journal "$VM/prefix.img" 3G
   local cmd="$VM/prepare.sh"
-  { guest_environment; echo 'bash -x scripts/prepare-wine.sh'; } >"$cmd"
+  { guest_environment; echo 'bash -x scripts/prepare-wine.sh'
+    echo 'source scripts/wine-session.sh && trellum_wine_session_prefixes'; } >"$cmd"
   local status=0 limit
   limit=$(bounded "${TRELLUM_VM32_PREPARE_TIMEOUT:-2400}") || exit 124
   boot_guest "$cmd" "$limit" write || status=$?
@@ -223,15 +228,15 @@ cmd=$VM/tests.sh
 {
   guest_environment
   # Settings added to the prefix since the image was made reach it here (quick when none).
-  echo 'scripts/prepare-wine.sh'
   echo 'source scripts/wine-session.sh'
   echo 'trellum_wine_session_start'
+  echo 'trellum_wine_session_spec /tmp/wine-sessions.json'
   echo 'echo "vm32: the guest was ready for the tests after $SECONDS s"'
-  # TRELLUM_TEST_JOBS tests side by side (those that share the Wine server take turns);
-  # each test's time for the lane's summary; a stop time a minute before the deadline, so that
-  # ctest names the test it stopped before the guest itself is stopped.
-  printf 'ctest --test-dir build/test-i686 --output-on-failure --timeout 1500 -j %q --output-junit %q' \
-    "${TRELLUM_TEST_JOBS:-1}" "$ROOT/build/times-test32.xml"
+  # GUEST_JOBS tests side by side, each Windows test in a session of its own; each test's time for
+  # the lane's summary; a stop time a minute before the deadline, so that ctest names the test it
+  # stopped before the guest itself is stopped.
+  printf 'ctest --test-dir build/test-i686 --output-on-failure --timeout 1500 -j %q --resource-spec-file /tmp/wine-sessions.json --output-junit %q' \
+    "$GUEST_JOBS" "$ROOT/build/times-test32.xml"
   if [ -n "${TRELLUM_DEADLINE:-}" ]; then
     printf ' --stop-time %q' "$(date -d "@$((TRELLUM_DEADLINE - 60))" +%H:%M:%S)"
   fi
