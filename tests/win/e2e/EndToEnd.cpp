@@ -107,6 +107,7 @@ void EndToEndTest::ServePrinter(const std::string& printerLines, const std::stri
 HWND EndToEndTest::WaitForDialog() {
   HWND dialog = program_.WaitForWindow(shown::kDialogCaption, kWindowTimeoutMs);
   EXPECT_NE(nullptr, dialog) << "the paper selection dialog did not come; program "
-                             << (program_.HasEnded() ? "ended" : "still runs");
+                             << (program_.HasEnded() ? "ended with exit code " + std::to_string(program_.ExitCode())
+                                                     : std::string("still runs"));
   return dialog;
 }
