@@ -21,7 +21,7 @@ int Channel::Exchange(int port, const WireFrame& request, WireFrame& answer, Soc
   connection = Socket::Connect(port, kConnectTimeoutMs);
   if (!connection.IsValid() || !connection.SendAll(request.Encode(), kAnswerTimeoutMs)) return ZQ_CONNECTION_FAILED;
   WireFrameReader reader;
-  auto deadline = Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+  auto deadline = Clock::now() + std::chrono::milliseconds(kExchangeTimeoutMs);
   char chunk[4096];
   for (;;) {
     switch (reader.Next(answer)) {

@@ -17,6 +17,10 @@ class Channel {
   // How long a connect, and the printer's answer to a request, may take.
   static constexpr int kConnectTimeoutMs = 2000;
   static constexpr int kAnswerTimeoutMs = 5000;
+  // How long the answer to an open or to the channel list may take: long, as a real library may
+  // block there, so that the program's own bounds (its /TIMEOUT) end such a wait first, however
+  // slow the machine that runs the tests.
+  static constexpr int kExchangeTimeoutMs = 30000;
 
   // Connects to the emulator on port, sends request and waits for its answer frame. Returns
   // ZQ_OK with the answer, or a negative result code. The socket stays open in connection.

@@ -415,23 +415,25 @@ TEST_F(CmdTest, AFailedWriteOfTheOutputGivesItsOwnCode) {
 }
 
 TEST_F(CmdTest, TimeoutEndsAHangingRunWithEight) {
+  // Stretched where the CPU is emulated: the start and the channel list must come well inside it.
+  const std::string seconds = std::to_string(ScaledSeconds(2));
   struct Case {
     std::vector<std::string> faults;
     const char* waitingFor;
   } cases[] = {
       // The printer takes the requests and never answers; the library waits 5 s per attempt.
       {{"--fault", "silent"}, "waiting for the presets to load"},
-      {{"--fault", "list-delay-ms=4500"}, "waiting for the printer's channel list"},
+      {{"--fault", "list-delay-ms=" + std::to_string(ScaledTimeoutMs(4500))}, "waiting for the printer's channel list"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.waitingFor);
     ServePrinter(kMixedPrinter, kMixedProfile, c.faults);
     TraceFile trace;
-    CmdResult result = Run("list", "/TIMEOUT 2 /TRACE \"" + trace.path() + "\"");
+    CmdResult result = Run("list", "/TIMEOUT " + seconds + " /TRACE \"" + trace.path() + "\"");
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.exitCode, 8u) << result.err;
     EXPECT_EQ(result.out, "");
-    ExpectOneErrorLine(result, std::string("timed out after 2 s ") + c.waitingFor);
+    ExpectOneErrorLine(result, "timed out after " + seconds + " s " + c.waitingFor);
     EXPECT_TRUE(trace.Holds("ended at once with exit code 8") || trace.Holds("ended with exit code 8")) << trace.text();
     emulator_.stop();
   }
