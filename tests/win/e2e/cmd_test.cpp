@@ -440,15 +440,17 @@ TEST_F(CmdTest, TimeoutEndsAHangingRunWithEight) {
 }
 
 TEST_F(CmdTest, TimeoutDoesNotWaitForALibraryCallThatHangs) {
-  // Every receive waits its full 5 s: the run ends on the time-out's bound, not the library's.
-  ServePrinter(kMixedPrinter, kMixedProfile, {"--fault", "silent"});
+  // The library's first call waits 25 s for the channel list, longer than any stretched bound
+  // here: the run ends on the time-out's bound, not the library's.
+  ServePrinter(kMixedPrinter, kMixedProfile, {"--fault", "list-delay-ms=25000"});
   TraceFile trace;
-  CmdResult result = Run("list", "/TIMEOUT 3 /TRACE \"" + trace.path() + "\"");
+  CmdResult result = Run("list", "/TIMEOUT " + std::to_string(ScaledSeconds(3)) + " /TRACE \"" + trace.path() + "\"");
   EXPECT_EQ(result.exitCode, 8u) << result.err;
   const std::string text = trace.text();
   EXPECT_NE(text.find("the printer's library has not returned; the program ends at once"), std::string::npos) << text;
-  // The receive that was waiting never came back before the end.
-  EXPECT_EQ(text.find("ZQReceive("), std::string::npos) << text;
+  // The call that was waiting never came back before the end.
+  EXPECT_NE(text.find("ZQInitialize() = 0"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ZQGetAvailableChannel("), std::string::npos) << text;
 }
 
 TEST_F(CmdTest, CtrlCDuringTheChannelCheckSendsNothing) {

@@ -344,8 +344,10 @@ TEST_F(FleetTest, TimeoutEndsThePrintersStillRunningWithEight) {
          std::string(kChannels) + "preset 1 name=\"B\" state=1\nfault silent\n",
          std::string(kChannels) + "preset 1 name=\"C\" state=1\n"});
   const std::string inventory = WriteInventory();
+  // Stretched where the CPU is emulated: the quick printers' children must end well inside it.
+  const std::string seconds = std::to_string(ScaledSeconds(4));
   const ULONGLONG start = ::GetTickCount64();
-  CmdResult result = RunFleet("list /FORMAT json /TIMEOUT 4", inventory);
+  CmdResult result = RunFleet("list /FORMAT json /TIMEOUT " + seconds, inventory);
   const ULONGLONG took = ::GetTickCount64() - start;
   ASSERT_TRUE(result.ended);
   EXPECT_EQ(result.exitCode, 8u) << result.err;
@@ -357,7 +359,7 @@ TEST_F(FleetTest, TimeoutEndsThePrintersStillRunningWithEight) {
   ExpectRow(rows[0], names_[0], 0, "");
   ExpectRow(rows[1], names_[1], 8, "timed out");
   ExpectRow(rows[2], names_[2], 0, "");
-  EXPECT_NE(result.err.find("timed out after 4 s"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("timed out after " + seconds + " s"), std::string::npos) << result.err;
 }
 
 TEST_F(FleetTest, CtrlCStopsTheFleetAndLeavesNoChild) {
