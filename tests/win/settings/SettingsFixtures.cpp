@@ -8,8 +8,13 @@
 #include "settings/Profile.h"
 
 std::string UniqueName(const char* prefix) {
+  // Wine hands a process id out again soon after its process has ended: the time of this test
+  // program's first name tells it from an earlier program of the same id, whose printers, slots
+  // and claims may still be there.
+  static const std::string run =
+      std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(::GetTickCount64() % 100000);
   static int counter = 0;
-  return std::string(prefix) + "-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter);
+  return std::string(prefix) + "-" + run + "-" + std::to_string(++counter);
 }
 
 TempFolder::TempFolder() {
