@@ -24,7 +24,8 @@ class SettingsKeyEnvironment : public ::testing::Environment {
   StoredWidths saved_;
 };
 
-[[maybe_unused]] const auto* const kSettingsEnvironment = ::testing::AddGlobalTestEnvironment(new SettingsKeyEnvironment);
+[[maybe_unused]] const auto* const kSettingsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SettingsKeyEnvironment);
 
 long ReadWidth(const platform::RegKey& key, const char* name) {
   DWORD value = 0;
@@ -68,9 +69,11 @@ std::string BuiltTrellumExe() {
 }
 
 std::string SelectFrame(int number) {
+  // clang-format off
   const char bytes[] = {'\x1B', '(', 'R', '\x08', '\0', '\0', 'R', 'E', 'M', 'O', 'T', 'E', '1',
                         'C', 'N', '\x02', '\0', '\0', static_cast<char>(number), 'S', 'V', '\0', '\0',
                         '\x1B', '\0', '\0', '\0'};
+  // clang-format on
   return std::string(bytes, sizeof bytes);
 }
 
@@ -100,7 +103,8 @@ void DeleteStoredWidths() {
 void EndToEndTest::ServePrinter(const std::string& printerLines, const std::string& profileLines,
                                 const std::vector<std::string>& emulatorOptions, const std::string& printer) {
   printer_ = printer.empty() ? UniqueName("E2E試験機") : printer;
-  ASSERT_NE(0, emulator_.start("printer \"" + printer_ + "\"\n" + printerLines, emulatorOptions)) << emulator_.lastError();
+  ASSERT_NE(0, emulator_.start("printer \"" + printer_ + "\"\n" + printerLines, emulatorOptions))
+      << emulator_.lastError();
   profile_ = std::make_unique<ProfileFixture>("[{model}]\r\n" + profileLines);
 }
 

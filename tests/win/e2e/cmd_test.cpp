@@ -415,15 +415,16 @@ TEST_F(CmdTest, AFailedWriteOfTheOutputGivesItsOwnCode) {
 }
 
 TEST_F(CmdTest, TimeoutEndsAHangingRunWithEight) {
-  // Stretched where the CPU is emulated: the start and the channel list must come well inside it.
-  const std::string seconds = std::to_string(ScaledSeconds(2));
+  // Stretched where the CPU is emulated: the start and the channel list must come well inside it,
+  // on a busy machine too. Both hangs last longer than any stretched bound here.
+  const std::string seconds = std::to_string(ScaledSeconds(5));
   struct Case {
     std::vector<std::string> faults;
     const char* waitingFor;
   } cases[] = {
       // The printer takes the requests and never answers; the library waits 5 s per attempt.
       {{"--fault", "silent"}, "waiting for the presets to load"},
-      {{"--fault", "list-delay-ms=" + std::to_string(ScaledTimeoutMs(4500))}, "waiting for the printer's channel list"},
+      {{"--fault", "list-delay-ms=25000"}, "waiting for the printer's channel list"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.waitingFor);
