@@ -179,7 +179,7 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=CP932>)
 # therefore gives every test a Wine session of its own while it runs (the resource "wine", of
 # which ./run makes one per job: scripts/wine-session.sh), unless its folder says that its tests
 # use none of that (set(TRELLUM_TESTS_SHARE_NOTHING ON) before add_test): a new test is safe
-# without a word. ctest without ./run's resource spec runs them one at a time only with -j 1.
+# without a word. ctest without ./run's list of sessions runs them one at a time only with -j 1.
 function(add_test)
   _add_test(${ARGV})
   if(ARGV0 STREQUAL "NAME" AND NOT TRELLUM_TESTS_SHARE_NOTHING)

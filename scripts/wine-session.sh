@@ -70,12 +70,14 @@ trellum_wine_session_start() {
   done
 }
 
-# Writes ctest's resource spec of the sessions to FILE: ctest then gives each Windows test one
-# session of its own while it runs (cmake/Windows.cmake), and runs at most that many side by side.
-trellum_wine_session_spec() {
+# ctest's options that give each Windows test one session of its own while it runs, and run at
+# most that many side by side (cmake/Windows.cmake): the sessions listed in FILE as ctest's
+# resources of the kind "wine". Sets TRELLUM_SESSION_CTEST_OPTIONS.
+trellum_wine_session_ctest_options() {
   local n ids=
   for n in $(seq 1 "${TRELLUM_WINE_SESSIONS:-1}"); do ids+="${ids:+,}{\"id\":\"$n\",\"slots\":1}"; done
   printf '{"version":{"major":1,"minor":0},"local":[{"wine":[%s]}]}\n' "$ids" >"$1"
+  TRELLUM_SESSION_CTEST_OPTIONS=(--resource-spec-file "$1")
 }
 
 trellum_wine_session_stop() {

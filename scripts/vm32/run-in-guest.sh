@@ -230,12 +230,12 @@ cmd=$VM/tests.sh
   # Settings added to the prefix since the image was made reach it here (quick when none).
   echo 'source scripts/wine-session.sh'
   echo 'trellum_wine_session_start'
-  echo 'trellum_wine_session_spec /tmp/wine-sessions.json'
+  echo 'trellum_wine_session_ctest_options /tmp/wine-sessions.json'
   echo 'echo "vm32: the guest was ready for the tests after $SECONDS s"'
   # GUEST_JOBS tests side by side, each Windows test in a session of its own; each test's time for
   # the lane's summary; a stop time a minute before the deadline, so that ctest names the test it
   # stopped before the guest itself is stopped.
-  printf 'ctest --test-dir build/test-i686 --output-on-failure --timeout 1500 -j %q --resource-spec-file /tmp/wine-sessions.json --output-junit %q' \
+  printf 'ctest --test-dir build/test-i686 --output-on-failure --timeout 1500 -j %q "${TRELLUM_SESSION_CTEST_OPTIONS[@]}" --output-junit %q' \
     "$GUEST_JOBS" "$ROOT/build/times-test32.xml"
   if [ -n "${TRELLUM_DEADLINE:-}" ]; then
     printf ' --stop-time %q' "$(date -d "@$((TRELLUM_DEADLINE - 60))" +%H:%M:%S)"
