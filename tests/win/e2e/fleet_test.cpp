@@ -344,8 +344,9 @@ TEST_F(FleetTest, TimeoutEndsThePrintersStillRunningWithEight) {
          std::string(kChannels) + "preset 1 name=\"B\" state=1\nfault silent\n",
          std::string(kChannels) + "preset 1 name=\"C\" state=1\n"});
   const std::string inventory = WriteInventory();
-  // Stretched where the CPU is emulated: the quick printers' children must end well inside it.
-  const std::string seconds = std::to_string(ScaledSeconds(4));
+  // The quick printers' children must end well inside it, also where the CPU is emulated and
+  // another test runs beside this one (their runs were seen to take over 7 s there).
+  const std::string seconds = std::to_string(ScaledSeconds(8));
   const ULONGLONG start = ::GetTickCount64();
   CmdResult result = RunFleet("list /FORMAT json /TIMEOUT " + seconds, inventory);
   const ULONGLONG took = ::GetTickCount64() - start;
