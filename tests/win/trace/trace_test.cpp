@@ -33,7 +33,9 @@ int RunWriter(const std::string& path, char tag, ULONGLONG sizeLimit) {
   platform::TraceLog trace;
   if (trace.Open(path, sizeLimit) != platform::TraceLog::OpenResult::Opened) return 2;
   for (int i = 0; i < kLinesPerWriter; ++i) trace.Write(LineText(tag, i));
-  return 0;
+  // The tests are about whole lines, not about the bound an ending run waits for its writer,
+  // which a busy machine can pass.
+  return trace.Flush(60000) ? 0 : 3;
 }
 
 std::string SelfPath() {
