@@ -7,30 +7,9 @@
 #include <thread>
 
 #include "cmd/ConsoleHost.h"
-#include "printer/BackThread.h"
+#include "ScriptJob.h"
 
 namespace {
-
-// A job whose body the test gives, with the reporting operations open to it.
-class ScriptJob : public BackThread {
- public:
-  using Body = std::function<void(ScriptJob&)>;
-  explicit ScriptJob(Body body) : body_(std::move(body)) {}
-
-  using BackThread::CheckContinue;
-  using BackThread::EndProgress;
-  using BackThread::SetProgressRange;
-  using BackThread::StepProgress;
-
- protected:
-  bool InitInstance() override {
-    if (PassStartGate()) body_(*this);
-    return false;
-  }
-
- private:
-  Body body_;
-};
 
 // The reports sent to the windows of the thread that installs it, counted while it lives.
 class SentReportCount {

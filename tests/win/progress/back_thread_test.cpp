@@ -9,43 +9,15 @@
 #include <stdexcept>
 
 #include "DialogWatch.h"
+#include "ScriptJob.h"
 #include "platform/Thread.h"
-#include "printer/BackThread.h"
 #include "res/resource.h"
 #include "ui/ResourceValues.h"
 
 namespace {
 
-// A job whose body the test gives; it exposes the reporting operations to that body.
-class ScriptJob : public BackThread {
- public:
-  using Body = std::function<void(ScriptJob&)>;
-  explicit ScriptJob(Body body) : body_(std::move(body)) {}
-
-  using BackThread::CheckContinue;
-  using BackThread::EndProgress;
-  using BackThread::SetProgressRange;
-  using BackThread::StepProgress;
-  DialogWatch Dialog() const { return DialogWatch(m_pHost->GetReportWindow()); }
-  platform::Mutex& Gate() { return m_startLock; }
-
-  bool passedGate = false;
-  bool ran = false;
-  DWORD failStart = 0;  // the system's error that StartThread pretends
-
- protected:
-  bool InitInstance() override {
-    passedGate = PassStartGate();
-    if (!passedGate) return false;
-    ran = true;
-    body_(*this);
-    return false;
-  }
-  DWORD StartThread() override { return failStart ? failStart : BackThread::StartThread(); }
-
- private:
-  Body body_;
-};
+// The progress dialog the job reports to, while it is open.
+DialogWatch DialogOf(const ScriptJob& job) { return DialogWatch(job.Host()->GetReportWindow()); }
 
 // Runs the job behind a progress dialog with that parent.
 bool RunBehindDialog(ScriptJob& job, HWND parent) {
@@ -75,7 +47,7 @@ TEST(BackThread, CancelStopsTheJobAtItsNextStepOrQuery) {
   ScriptJob job([&](ScriptJob& job) {
     job.SetProgressRange(3);
     beforeCancel = job.StepProgress(true);
-    job.Dialog().ClickCancel();
+    DialogOf(job).ClickCancel();
     // Without endOnCancel the answer says stop but the dialog stays open.
     query = job.CheckContinue(false);
     queryAgain = job.CheckContinue(false);
@@ -91,10 +63,10 @@ TEST(BackThread, CancelStopsTheJobAtItsNextStepOrQuery) {
 TEST(BackThread, AStopAnswerWithoutEndOnCancelLeavesTheClosingToTheJob) {
   bool open = false;
   ScriptJob job([&](ScriptJob& job) {
-    job.Dialog().ClickCancel();
+    DialogOf(job).ClickCancel();
     job.StepProgress(false);
     job.CheckContinue(false);
-    open = job.Dialog().IsOpen();
+    open = DialogOf(job).IsOpen();
     job.EndProgress(true);  // the job decides: success after all
   });
   EXPECT_TRUE(RunBehindDialog(job, nullptr));
@@ -110,7 +82,7 @@ TEST(BackThread, ReportsAfterTheJobsEndStopTheJobWhileTheDialogWaitsForTheWorker
     job.EndProgress(false);  // lost without harm
     // What the worker still does after its end (closing a slow library's channels) keeps the
     // dialog up: it would have closed within this bound if the end had been posted at once.
-    closedBeforeTheWorkerEnded = WaitFor([&] { return !job.Dialog().IsOpen(); }, 500);
+    closedBeforeTheWorkerEnded = WaitFor([&] { return !DialogOf(job).IsOpen(); }, 500);
   });
   EXPECT_TRUE(RunBehindDialog(job, nullptr));
   EXPECT_FALSE(step);
@@ -159,14 +131,14 @@ TEST(BackThread, WhileTheWorkerStillWorksAfterItsEndTheOwnersWindowsPaintAndTheD
   bool painted = false, open = false;
   ScriptJob job([&](ScriptJob& job) {
     job.SetProgressRange(1);
-    job.Dialog().ClickCancel();
+    DialogOf(job).ClickCancel();
     job.StepProgress(true);  // the cancel is seen: the job ends
     // What the worker still does after its end: a library that takes its time to close the
     // channel. A window of the owner's needs painting meanwhile.
     const int before = PaintCounter::Paints();
     ::RedrawWindow(owner.hwnd(), nullptr, nullptr, RDW_INVALIDATE);
     painted = WaitFor([&] { return PaintCounter::Paints() > before; }, 5000);
-    open = job.Dialog().IsOpen();
+    open = DialogOf(job).IsOpen();
   });
   EXPECT_FALSE(RunBehindDialog(job, owner.hwnd()));
   EXPECT_TRUE(painted);
@@ -187,7 +159,7 @@ TEST(BackThread, AJobCutShortByAnExceptionStillClosesTheDialog) {
 TEST(BackThread, ReleasesTheStartGateOnlyOnceTheDialogIsUp) {
   bool visible = false;
   ScriptJob job([&](ScriptJob& job) {
-    visible = job.Dialog().IsOpen() && WaitFor([&] { return job.Dialog().IsVisible(); });
+    visible = DialogOf(job).IsOpen() && WaitFor([&] { return DialogOf(job).IsVisible(); });
     job.EndProgress(true);
   });
   EXPECT_TRUE(RunBehindDialog(job, nullptr));
