@@ -367,16 +367,19 @@ TEST(TraceLog, TwoProcessesRotatingNeverSplitALine) {
     ::GetExitCodeProcess(process, &code);
     EXPECT_EQ(code, 0u);
   }
-  // The two files hold whole lines only, each writer's in its own order, and the newer file
-  // never grows far past the limit.
+  // The two files hold whole lines only, each writer's in its own order. A move is blocked
+  // while the other writer still has the older file open, until its next line makes it follow
+  // (it may have written its last): then the file goes on past the limit and says so in a line
+  // of its own. Without that, the file never grows far past the limit.
+  const std::string blockedMove = "the trace could not be moved to \"" + path + ".1\"";
   int last[2] = {-1, -1};
   for (const std::string& file : {path + ".1", path}) {
     const std::string text = ReadWholeFile(file);
     ASSERT_FALSE(text.empty()) << file;
-    EXPECT_LE(text.size(), kLimit + 2 * (kLineText + 64)) << file;
     std::istringstream lines(text);
     std::string line;
     int count[2] = {0, 0};
+    int blocked = 0;
     while (std::getline(lines, line)) {
       ASSERT_FALSE(line.empty());
       ASSERT_EQ(line.back(), '\r');
@@ -384,6 +387,10 @@ TEST(TraceLog, TwoProcessesRotatingNeverSplitALine) {
       const size_t body = line.find("] ");
       ASSERT_NE(body, std::string::npos) << line.substr(0, 80);
       const std::string text = line.substr(body + 2);
+      if (text.rfind(blockedMove, 0) == 0) {
+        ++blocked;
+        continue;
+      }
       const char tag = text.empty() ? '?' : text.back();
       ASSERT_TRUE(tag == 'a' || tag == 'b') << text.substr(0, 80);
       const int index = std::atoi(text.c_str());
@@ -392,7 +399,11 @@ TEST(TraceLog, TwoProcessesRotatingNeverSplitALine) {
       last[tag - 'a'] = index;
       ++count[tag - 'a'];
     }
-    std::printf("%s: %zu bytes, %d + %d lines\n", file.c_str(), text.size(), count[0], count[1]);
+    if (blocked == 0) {
+      EXPECT_LE(text.size(), kLimit + 2 * (kLineText + 64)) << file;
+    }
+    std::printf("%s: %zu bytes, %d + %d lines, %d blocked move(s)\n", file.c_str(), text.size(), count[0], count[1],
+                blocked);
   }
   // Older files are gone, but the last line written is kept.
   EXPECT_EQ(std::max(last[0], last[1]), kLinesPerWriter - 1);
